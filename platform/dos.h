@@ -1,0 +1,151 @@
+// The DOS view of the host file system: drive letters mapped to host folders, backslash paths,
+// upper-case names, per-drive current directories, numbered open files, DOS error numbers.
+//
+// Every function returns 0 on success or a DOS error number:
+//   52 bad file number       53 file not found        54 bad file mode
+//   55 file already open     57 device I/O error      58 file already exists
+//   61 disk full             62 input past end        64 bad file name
+//   67 too many files        68 device unavailable (drive does not exist)
+//   70 permission denied (write-protected)            71 disk not ready (drive folder missing)
+//   72 disk-media error (host read error)             75 path/file access error
+//   76 path not found
+//
+// Paths may be absolute ("C:\DATA\X.TXT"), drive-relative ("C:X.TXT", relative to that drive's
+// current directory), rooted ("\DATA\X.TXT" on the current drive) or relative ("X.TXT",
+// "SUB\X.TXT", "..\X.TXT"). Both '\' and '/' separate. ".." never climbs above a drive's root, so
+// no path ever leaves its drive's folder. Names are looked up case-insensitively (an exact match
+// first, then the first match in byte order of the host names); a created file where no match
+// exists gets the name as written.
+//
+// Settings (environment, read when the drive table is first used or by ReloadDriveSettings):
+//   VARNO_DRIVES   drive map, "A=/media/floppy;C=/": letter '=' host folder, ';' separated.
+//                  Default: C: is the host's root. Unmapped letters do not exist.
+//   VARNO_DOSVER   DOS version "major.minor", default "6.22".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::dos {
+
+// ---- Drives and directories ----------------------------------------------------------------------
+
+// Reads the drive settings from the environment again (and resets all current directories to
+// the roots, the current drive to C: or the first mapped drive).
+void ReloadDriveSettings();
+// Maps a drive letter to a host folder ("" unmaps it). For tests and programs.
+void MapDrive(char letter, const std::string& hostFolder);
+// Removes every mapping (no drive exists afterwards).
+void ClearDrives();
+// True when the letter is mapped (whether or not its folder exists).
+bool DriveExists(char letter);
+// The host folder a letter maps to ("" when unmapped).
+std::string DriveFolder(char letter);
+
+// The current drive letter (upper case).
+char CurrentDrive();
+// Makes a drive current; 68 when it does not exist. Does not touch the disk.
+int SelectDrive(char letter);
+// The current directory of a drive in canonical form, "C:\" or "C:\DATA\SUB". 0 for the current
+// drive. Fails with 68 (no such drive) or 71 (the drive's folder is missing: no disk).
+int CurrentDirectory(char letter, std::string& path);
+// Changes the current directory of the drive the path names (not the current drive). 76 when the
+// directory does not exist.
+int ChangeDirectory(std::string_view path);
+int MakeDirectory(std::string_view path);
+int RemoveDirectory(std::string_view path);
+
+// The canonical absolute DOS form of a path ("C:\DATA\X.TXT"), in upper case, with the names of
+// existing entries as the DOS view shows them. Does not require the entry to exist.
+int Canonical(std::string_view path, std::string& canonical);
+// The host path a DOS path designates (existing names in their real host case; a missing last
+// part as written). Fails like Canonical.
+int HostPath(std::string_view path, std::string& hostPath);
+// The DOS path of a host path: an absolute host path gets the drive whose folder holds it
+// (the longest match); a relative one stays relative with '/' turned into '\'. 76 when an
+// absolute host path lies under no mapped drive.
+int DosPathOfHost(std::string_view hostPath, std::string& dosPath);
+
+// ---- Directory search ----------------------------------------------------------------------------
+
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrVolume = 0x08;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+
+struct DirEntry {
+  std::string name;  // as the DOS view shows it (upper case)
+  uint8_t attributes = 0;
+  int64_t size = 0;
+};
+
+// Finds the first entry matching a name with the wildcards * and ? (DOS 8.3 matching rules,
+// applied to the upper-case view). Directories are found only when `attributes` has
+// kAttrDirectory. 53 when nothing matches, 76 when the folder does not exist, 71 no disk.
+int FindFirst(std::string_view pattern, uint8_t attributes, DirEntry& entry);
+
+// ---- Files ---------------------------------------------------------------------------------------
+
+enum class OpenMode {
+  kInput,   // read; 53 when missing
+  kOutput,  // create or truncate, write
+  kAppend,  // create if missing, write at the end
+  kBinary,  // read and write at byte positions; created when missing
+  kRandom,  // read and write fixed-length records; created when missing
+};
+
+// File numbers 1..255 are the library's own; each maps to one open host file.
+int Open(int number, std::string_view path, OpenMode mode, int recordLength = 128);
+int Close(int number);
+void CloseAll();
+bool IsOpen(int number);
+// Byte access, positions from 0. ReadAt reads at most `count` bytes and reports how many it got
+// (fewer only at the end of the file).
+int ReadAt(int number, int64_t position, void* buffer, size_t count, size_t& got);
+int WriteAt(int number, int64_t position, std::string_view bytes);
+// Sequential access at the file's own position (kInput, kOutput, kAppend).
+int Read(int number, void* buffer, size_t count, size_t& got);
+int Write(int number, std::string_view bytes);
+// Records, numbered from 1, of the record length given at Open. A record past the end reads as
+// zero bytes; a short last record is padded with zero bytes.
+int ReadRecord(int number, int64_t record, std::string& bytes);
+int WriteRecord(int number, int64_t record, std::string_view bytes);
+int Length(int number, int64_t& length);
+int Flush(int number);
+
+int DeleteFile(std::string_view path);
+// Renames a file; the new name may be a bare name (it stays in the old file's folder) or a path
+// on the same drive. 58 when the new name exists, 53 when the old one does not.
+int RenameFile(std::string_view oldPath, std::string_view newPath);
+// Length of a file by name.
+int FileSize(std::string_view path, int64_t& size);
+
+// ---- Disk space and version ----------------------------------------------------------------------
+
+// As interrupt 21h function 36h answers it.
+struct DiskFree {
+  uint16_t sectorsPerCluster = 0;
+  uint16_t bytesPerSector = 0;
+  uint16_t freeClusters = 0;  // unsigned 16-bit count, as DOS reports it
+  uint16_t totalClusters = 0;
+};
+// 0 with the figures, 68 for an unmapped letter, 71 when the drive folder is missing.
+// Letter 0 is the current drive.
+int DiskSpace(char letter, DiskFree& free);
+
+struct Version {
+  uint8_t major = 6;
+  uint8_t minor = 22;
+};
+Version DosVersion();
+
+// ---- Environment ---------------------------------------------------------------------------------
+
+// An environment variable as the DOS view sees it. PATH is translated: each host folder of the
+// host PATH becomes its DOS path (folders under no drive are dropped), joined by ';'.
+std::string Environment(std::string_view name);
+
+}  // namespace platform::dos

@@ -1,0 +1,24 @@
+// The DOS program services: one command line through the command interpreter, the interactive
+// interpreter, and replacing the running program by another executable.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::programs {
+
+// Runs one command line through the command interpreter and comes back. COPY and RENAME (REN)
+// are carried out here on the DOS view of the files, with DOS-style messages printed on the
+// screen at the cursor, never through a host shell. Any other command line runs through the
+// host's /bin/sh -c with the terminal handed over. An empty command line starts the user's
+// interactive shell ($SHELL, else /bin/sh) until the user types exit.
+// Returns 0 when the interpreter ran (whatever the command's outcome), -1 when the interpreter
+// could not be started (fork or exec failed, or the VARNO_NO_SHELL setting simulates it).
+// `commandStatus`, when given, receives the command's own status (0 success).
+int RunCommandLine(std::string_view commandLine, int* commandStatus = nullptr);
+
+// Replaces the running program by the executable a DOS path designates: the terminal is
+// restored and the host file executed. Returns only when that failed.
+void ReplaceProgram(std::string_view dosPath);
+
+}  // namespace platform::programs

@@ -1,0 +1,4 @@
+// The whole library: every module header of every subsystem.
+#pragma once
+
+#include "varnolib/version.h"
