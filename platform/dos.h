@@ -148,4 +148,15 @@ Version DosVersion();
 // host PATH becomes its DOS path (folders under no drive are dropped), joined by ';'.
 std::string Environment(std::string_view name);
 
+// ---- Fault injection (for tests) ---------------------------------------------------------------
+
+enum class FaultOp { kOpen, kRead, kWrite, kFlush, kClose, kRename };
+// Makes the n-th operation of that kind (counted from 1, from this call on) fail with a DOS error
+// number (61 disk full, 72 read error, 71 no disk, ...). Several faults may be armed at once.
+void InjectFault(FaultOp op, long n, int error);
+// Disarms every fault and resets the counts.
+void ClearFaults();
+// How many operations of that kind were made since the last InjectFault or ClearFaults.
+long OperationCount(FaultOp op);
+
 }  // namespace platform::dos
