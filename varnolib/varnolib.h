@@ -2,3 +2,7 @@
 #pragma once
 
 #include "varnolib/version.h"
+#include "varnolib/screen/shared_screen.h"
+#include "varnolib/screen/windows.h"
+#include "varnolib/screen/keys.h"
+#include "varnolib/handoff/hotkeys.h"
