@@ -6,3 +6,6 @@
 #include "varnolib/screen/windows.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/handoff/hotkeys.h"
+#include "varnolib/screen/prompts.h"
+#include "varnolib/screen/selection.h"
+#include "varnolib/screen/numbers.h"
