@@ -9,3 +9,7 @@
 #include "varnolib/screen/prompts.h"
 #include "varnolib/screen/selection.h"
 #include "varnolib/screen/numbers.h"
+#include "varnolib/handoff/ferry.h"
+#include "varnolib/handoff/shell.h"
+#include "varnolib/handoff/system_checks.h"
+#include "varnolib/handoff/text_layout.h"

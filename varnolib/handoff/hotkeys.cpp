@@ -4,6 +4,8 @@
 
 namespace varnolib {
 
-void HotKeyHandler(std::string& key) { (void)key; }
+void HotKeyHandler(std::string& key) {
+  (void)key;
+}
 
 }  // namespace varnolib
