@@ -13,3 +13,5 @@
 #include "varnolib/handoff/shell.h"
 #include "varnolib/handoff/system_checks.h"
 #include "varnolib/handoff/text_layout.h"
+#include "varnolib/editor/edit_field.h"
+#include "varnolib/editor/panels.h"
