@@ -15,3 +15,7 @@
 #include "varnolib/handoff/text_layout.h"
 #include "varnolib/editor/edit_field.h"
 #include "varnolib/editor/panels.h"
+#include "varnolib/textstore/text_store.h"
+#include "varnolib/textstore/message_texts.h"
+#include "varnolib/textstore/message_files.h"
+#include "varnolib/textstore/record_repair.h"
