@@ -9,9 +9,9 @@
 
 namespace varnolib {
 
-// ---- The one WAIT marker -------------------------------------------------------------------------
-extern int16_t WaitRow;      // 0 until the marker was first shown
-extern int16_t WaitCol;      // 0 until the marker was first shown
+// ---- The one WAIT marker -----------------------------------------------------------------------
+extern int16_t WaitRow;        // 0 until the marker was first shown
+extern int16_t WaitCol;        // 0 until the marker was first shown
 extern std::string WaitSaved;  // the characters the marker covered
 
 // Waits for one key: letters upper-cased, TAB becomes code 0 + code 9, extended keys and Ctrl-Q

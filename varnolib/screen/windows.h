@@ -20,8 +20,7 @@ extern std::vector<std::string> WindowAttrs;  // 0..height: element i = attribut
 
 // mode 1 save and frame, 2 restore (close), 3 frame only, 4 save only. row, col, height, width
 // are clamped and handed back (modes other than 2).
-void PopupWindow(const int16_t& mode, int16_t& row, int16_t& col, int16_t& height,
-                 int16_t& width);
+void PopupWindow(const int16_t& mode, int16_t& row, int16_t& col, int16_t& height, int16_t& width);
 // Full-width double-line box with `lines` inner rows; row 0 means the cursor row (handed back).
 // keep "" blanks the inside, "Y" keeps it, anything else prints nothing for the inner rows.
 void DrawDoubleBox(const int16_t& lines, int16_t& row, const std::string& keep);
