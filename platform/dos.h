@@ -9,6 +9,14 @@
 //   70 permission denied (write-protected)            71 disk not ready (drive folder missing)
 //   72 disk-media error (host read error)             75 path/file access error
 //   76 path not found
+// and, for requests the layer refuses itself: 50 record longer than the record length,
+// 63 negative position or record number below 1, 74 rename to another drive.
+// Host errors map as: ENOENT 53 (76 for a folder on the way), ENOTDIR 76, EACCES/EPERM/EROFS 70,
+// ENOSPC/EDQUOT/EFBIG 61, EIO 72 (a read error), ENAMETOOLONG/EINVAL/EILSEQ 64, EEXIST 58,
+// EMFILE/ENFILE 67, EBADF 52, EISDIR/ENOTEMPTY/EBUSY/ELOOP/EXDEV 75, ENXIO/ENODEV/ENOMEDIUM 71,
+// anything else 57. A name with a control character or one of " < > | : (or a wildcard outside
+// a search) is a bad name, 64. A symbolic link is followed only when its target lies inside the
+// drive's folder; any other link is refused with 75 (and is invisible to FindFirst).
 //
 // Paths may be absolute ("C:\DATA\X.TXT"), drive-relative ("C:X.TXT", relative to that drive's
 // current directory), rooted ("\DATA\X.TXT" on the current drive) or relative ("X.TXT",
@@ -29,10 +37,14 @@
 
 namespace platform::dos {
 
-// ---- Drives and directories ----------------------------------------------------------------------
+// ---- Drives and directories
+// ----------------------------------------------------------------------
 
-// Reads the drive settings from the environment again (and resets all current directories to
-// the roots, the current drive to C: or the first mapped drive).
+// Reads the drive settings from the environment again. Every current directory goes back to its
+// drive's root, except on the drive whose folder holds the host working directory: that drive
+// becomes current with the working directory as its current directory. When no drive holds it,
+// the current drive is C: (or the first mapped letter). The first use of the drive table does
+// the same.
 void ReloadDriveSettings();
 // Maps a drive letter to a host folder ("" unmaps it). For tests and programs.
 void MapDrive(char letter, const std::string& hostFolder);
@@ -67,7 +79,8 @@ int HostPath(std::string_view path, std::string& hostPath);
 // absolute host path lies under no mapped drive.
 int DosPathOfHost(std::string_view hostPath, std::string& dosPath);
 
-// ---- Directory search ----------------------------------------------------------------------------
+// ---- Directory search
+// ----------------------------------------------------------------------------
 
 inline constexpr uint8_t kAttrReadOnly = 0x01;
 inline constexpr uint8_t kAttrHidden = 0x02;
@@ -86,8 +99,14 @@ struct DirEntry {
 // applied to the upper-case view). Directories are found only when `attributes` has
 // kAttrDirectory. 53 when nothing matches, 76 when the folder does not exist, 71 no disk.
 int FindFirst(std::string_view pattern, uint8_t attributes, DirEntry& entry);
+// The matching FindFirst applies: pattern and name are each cut at their last dot into a base
+// and an extension; in each part '*' matches the rest of the part and '?' one character (or
+// none at the end of the part); letters compare without regard to case. So "*.*" matches every
+// name, "*" only names without an extension.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-// ---- Files ---------------------------------------------------------------------------------------
+// ---- Files
+// ---------------------------------------------------------------------------------------
 
 enum class OpenMode {
   kInput,   // read; 53 when missing
@@ -123,7 +142,8 @@ int RenameFile(std::string_view oldPath, std::string_view newPath);
 // Length of a file by name.
 int FileSize(std::string_view path, int64_t& size);
 
-// ---- Disk space and version ----------------------------------------------------------------------
+// ---- Disk space and version
+// ----------------------------------------------------------------------
 
 // As interrupt 21h function 36h answers it.
 struct DiskFree {
@@ -133,8 +153,20 @@ struct DiskFree {
   uint16_t totalClusters = 0;
 };
 // 0 with the figures, 68 for an unmapped letter, 71 when the drive folder is missing.
-// Letter 0 is the current drive.
+// Letter 0 is the current drive. The figures come from the host's free space for unprivileged
+// users (statvfs f_bavail) through DiskFreeFromBytes.
 int DiskSpace(char letter, DiskFree& free);
+// The figures for a host free and total byte count: 512-byte sectors (doubled up to 32768 only
+// when the disk needs it) and the smallest cluster that keeps the free count within 16 bits, so
+// sectorsPerCluster * bytesPerSector * freeClusters is within one cluster of freeBytes (a cluster
+// is at most freeBytes / 65535) for disks up to 140 TB; the total count is capped at 65535.
+DiskFree DiskFreeFromBytes(uint64_t freeBytes, uint64_t totalBytes);
+// For tests: DiskSpace answers for that letter as if the host reported these byte counts.
+void SetHostSpace(char letter, uint64_t freeBytes, uint64_t totalBytes);
+// For tests: DiskSpace answers exactly these register values for that letter.
+void SetDiskFreeRegisters(char letter, const DiskFree& registers);
+// Removes every SetHostSpace and SetDiskFreeRegisters answer.
+void ClearDiskSpaceOverrides();
 
 struct Version {
   uint8_t major = 6;
@@ -142,7 +174,8 @@ struct Version {
 };
 Version DosVersion();
 
-// ---- Environment ---------------------------------------------------------------------------------
+// ---- Environment
+// ---------------------------------------------------------------------------------
 
 // An environment variable as the DOS view sees it. PATH is translated: each host folder of the
 // host PATH becomes its DOS path (folders under no drive are dropped), joined by ';'.
@@ -153,6 +186,11 @@ std::string Environment(std::string_view name);
 enum class FaultOp { kOpen, kRead, kWrite, kFlush, kClose, kRename };
 // Makes the n-th operation of that kind (counted from 1, from this call on) fail with a DOS error
 // number (61 disk full, 72 read error, 71 no disk, ...). Several faults may be armed at once.
+// Counted are the calls of this interface: Open; Read, ReadAt, ReadRecord; Write, WriteAt,
+// WriteRecord; Flush; Close (and each file CloseAll closes); RenameFile. A failing call does
+// nothing, except: an injected Flush fault loses the buffered bytes and stays with the file like
+// a real failed write-back (later writes, Flush and Close report it), and an injected Close
+// fault still closes the file (its buffered bytes written).
 void InjectFault(FaultOp op, long n, int error);
 // Disarms every fault and resets the counts.
 void ClearFaults();

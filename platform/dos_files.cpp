@@ -1,0 +1,488 @@
+// The DOS view's numbered files, disk space and fault injection.
+//
+// Each open file keeps one write buffer and one read buffer, so sequential and positioned access
+// in small pieces costs no system call per piece. The write buffer goes to the host when it is
+// full, when a write or read lands elsewhere, and at Flush and Close. A failed write-back is
+// sticky: every later write, Flush and Close of that file reports it, so it cannot be lost.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+
+namespace platform::dos {
+
+using namespace internal;
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+
+struct File {
+  int fd = -1;
+  OpenMode mode = OpenMode::kInput;
+  int recordLength = 128;
+  int64_t position = 0;  // sequential position
+  int64_t size = 0;      // length including buffered bytes
+  std::string wbuf;      // bytes not yet written, belonging at wpos
+  int64_t wpos = 0;
+  std::vector<char> rbuf;  // bytes read ahead from rpos
+  int64_t rpos = 0;
+  size_t rlen = 0;
+  int writeError = 0;  // sticky error of a failed write-back
+};
+
+std::array<std::unique_ptr<File>, 256>& Files() {
+  static std::array<std::unique_ptr<File>, 256> files;
+  return files;
+}
+
+struct Fault {
+  FaultOp op;
+  long at;  // fires when the count of op reaches this
+  int error;
+};
+
+struct FaultState {
+  std::array<long, 6> counts{};
+  std::vector<Fault> armed;
+};
+
+FaultState& Faults() {
+  static FaultState state;
+  return state;
+}
+
+// Counts one operation; the DOS error of a fault armed for it, else 0.
+int CountOp(FaultOp op) {
+  FaultState& f = Faults();
+  long n = ++f.counts[static_cast<size_t>(op)];
+  for (auto it = f.armed.begin(); it != f.armed.end(); ++it) {
+    if (it->op == op && it->at == n) {
+      int error = it->error;
+      f.armed.erase(it);
+      return error;
+    }
+  }
+  return 0;
+}
+
+File* Get(int number) {
+  if (number < 1 || number > 255) return nullptr;
+  return Files()[static_cast<size_t>(number)].get();
+}
+
+bool CanRead(const File& f) {
+  return f.mode != OpenMode::kOutput && f.mode != OpenMode::kAppend;
+}
+bool CanWrite(const File& f) {
+  return f.mode != OpenMode::kInput;
+}
+
+int WriteBack(File& f) {
+  if (f.wbuf.empty()) return f.writeError;
+  size_t done = 0;
+  while (done < f.wbuf.size()) {
+    ssize_t n = pwrite(f.fd, f.wbuf.data() + done, f.wbuf.size() - done,
+                       static_cast<off_t>(f.wpos + static_cast<int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (f.writeError == 0) f.writeError = ErrnoToDos(errno, 57);
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  f.wbuf.clear();
+  return f.writeError;
+}
+
+int DirectWrite(File& f, int64_t position, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = pwrite(f.fd, bytes.data() + done, bytes.size() - done,
+                       static_cast<off_t>(position + static_cast<int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoToDos(errno, 57);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int DoWrite(File& f, int64_t position, std::string_view bytes) {
+  if (f.writeError != 0) return f.writeError;
+  if (bytes.empty()) return 0;
+  int64_t end = position + static_cast<int64_t>(bytes.size());
+  // Read-ahead bytes that this write overlaps are stale now.
+  if (f.rlen > 0 && position < f.rpos + static_cast<int64_t>(f.rlen) && end > f.rpos) f.rlen = 0;
+  if (!f.wbuf.empty() && position != f.wpos + static_cast<int64_t>(f.wbuf.size())) {
+    if (int e = WriteBack(f); e != 0) return e;
+  }
+  if (f.wbuf.empty() && bytes.size() >= kBufferSize) {
+    if (int e = DirectWrite(f, position, bytes); e != 0) return e;
+  } else {
+    if (f.wbuf.empty()) f.wpos = position;
+    f.wbuf.append(bytes);
+    if (f.wbuf.size() >= kBufferSize) {
+      if (int e = WriteBack(f); e != 0) return e;
+    }
+  }
+  f.size = std::max(f.size, end);
+  return 0;
+}
+
+int DoRead(File& f, int64_t position, char* out, size_t count, size_t& got) {
+  got = 0;
+  if (!f.wbuf.empty()) {
+    if (int e = WriteBack(f); e != 0) return e;
+  }
+  while (got < count) {
+    int64_t at = position + static_cast<int64_t>(got);
+    if (f.rlen > 0 && at >= f.rpos && at < f.rpos + static_cast<int64_t>(f.rlen)) {
+      size_t off = static_cast<size_t>(at - f.rpos);
+      size_t n = std::min(count - got, f.rlen - off);
+      std::memcpy(out + got, f.rbuf.data() + off, n);
+      got += n;
+      continue;
+    }
+    if (count - got >= kBufferSize) {
+      ssize_t n = pread(f.fd, out + got, count - got, static_cast<off_t>(at));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return ErrnoToDos(errno, 72);
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+      continue;
+    }
+    f.rbuf.resize(kBufferSize);
+    ssize_t n = pread(f.fd, f.rbuf.data(), kBufferSize, static_cast<off_t>(at));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      f.rlen = 0;
+      return ErrnoToDos(errno, 72);
+    }
+    f.rpos = at;
+    f.rlen = static_cast<size_t>(n);
+    if (n == 0) break;
+  }
+  return 0;
+}
+
+struct SpaceOverride {
+  bool registers = false;  // answer `figures` as they are
+  DiskFree figures;
+  uint64_t freeBytes = 0;
+  uint64_t totalBytes = 0;
+};
+
+std::array<std::optional<SpaceOverride>, 26>& SpaceOverrides() {
+  static std::array<std::optional<SpaceOverride>, 26> overrides;
+  return overrides;
+}
+
+}  // namespace
+
+// ---- Files
+// ---------------------------------------------------------------------------------------
+
+int Open(int number, std::string_view path, OpenMode mode, int recordLength) {
+  if (int e = CountOp(FaultOp::kOpen); e != 0) return e;
+  if (number < 1 || number > 255) return 52;
+  if (Get(number) != nullptr) return 55;
+  if (mode == OpenMode::kRandom && recordLength < 1) return 54;
+  Resolved r;
+  if (int e = Resolve(path, r, false); e != 0) return e;
+  if (r.exists && r.isDir) return 75;
+  if (!r.exists && mode == OpenMode::kInput) return 53;
+  int flags = O_CLOEXEC | O_NOFOLLOW;
+  switch (mode) {
+    case OpenMode::kInput:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kOutput:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::kAppend:
+      flags |= O_WRONLY | O_CREAT;
+      break;
+    case OpenMode::kBinary:
+    case OpenMode::kRandom:
+      flags |= O_RDWR | O_CREAT;
+      break;
+  }
+  int fd = ::open(r.host.c_str(), flags, 0666);
+  if (fd < 0) return ErrnoToDos(errno, 53);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    int e = ErrnoToDos(errno, 57);
+    ::close(fd);
+    return e;
+  }
+  auto f = std::make_unique<File>();
+  f->fd = fd;
+  f->mode = mode;
+  f->recordLength = recordLength;
+  f->size = static_cast<int64_t>(st.st_size);
+  f->position = mode == OpenMode::kAppend ? f->size : 0;
+  Files()[static_cast<size_t>(number)] = std::move(f);
+  return 0;
+}
+
+namespace {
+
+int CloseFile(int number) {
+  int injected = CountOp(FaultOp::kClose);
+  if (number < 1 || number > 255) return injected != 0 ? injected : 52;
+  auto& slot = Files()[static_cast<size_t>(number)];
+  if (!slot) return injected;
+  int e = WriteBack(*slot);
+  if (::close(slot->fd) != 0 && e == 0) e = ErrnoToDos(errno, 57);
+  slot.reset();
+  return injected != 0 ? injected : e;
+}
+
+}  // namespace
+
+int Close(int number) {
+  return CloseFile(number);
+}
+
+void CloseAll() {
+  for (int n = 1; n <= 255; ++n) {
+    if (Get(n) != nullptr) CloseFile(n);
+  }
+}
+
+bool IsOpen(int number) {
+  return Get(number) != nullptr;
+}
+
+int ReadAt(int number, int64_t position, void* buffer, size_t count, size_t& got) {
+  got = 0;
+  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+  File* f = Get(number);
+  if (f == nullptr) return 52;
+  if (!CanRead(*f)) return 54;
+  if (position < 0) return 63;
+  return DoRead(*f, position, static_cast<char*>(buffer), count, got);
+}
+
+int WriteAt(int number, int64_t position, std::string_view bytes) {
+  if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
+  File* f = Get(number);
+  if (f == nullptr) return 52;
+  if (!CanWrite(*f)) return 54;
+  if (position < 0) return 63;
+  return DoWrite(*f, position, bytes);
+}
+
+int Read(int number, void* buffer, size_t count, size_t& got) {
+  got = 0;
+  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+  File* f = Get(number);
+  if (f == nullptr) return 52;
+  if (!CanRead(*f)) return 54;
+  int e = DoRead(*f, f->position, static_cast<char*>(buffer), count, got);
+  f->position += static_cast<int64_t>(got);
+  return e;
+}
+
+int Write(int number, std::string_view bytes) {
+  if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
+  File* f = Get(number);
+  if (f == nullptr) return 52;
+  if (!CanWrite(*f)) return 54;
+  int e = DoWrite(*f, f->position, bytes);
+  if (e == 0) f->position += static_cast<int64_t>(bytes.size());
+  return e;
+}
+
+int ReadRecord(int number, int64_t record, std::string& bytes) {
+  bytes.clear();
+  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+  File* f = Get(number);
+  if (f == nullptr) return 52;
+  if (!CanRead(*f)) return 54;
+  if (record < 1) return 63;
+  bytes.assign(static_cast<size_t>(f->recordLength), '\0');
+  size_t got = 0;
+  int e = DoRead(*f, (record - 1) * f->recordLength, bytes.data(), bytes.size(), got);
+  if (e != 0) bytes.clear();
+  return e;
+}
+
+int WriteRecord(int number, int64_t record, std::string_view bytes) {
+  if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
+  File* f = Get(number);
+  if (f == nullptr) return 52;
+  if (!CanWrite(*f)) return 54;
+  if (record < 1) return 63;
+  if (bytes.size() > static_cast<size_t>(f->recordLength)) return 50;
+  std::string padded(bytes);
+  padded.resize(static_cast<size_t>(f->recordLength), '\0');
+  return DoWrite(*f, (record - 1) * f->recordLength, padded);
+}
+
+int Length(int number, int64_t& length) {
+  File* f = Get(number);
+  if (f == nullptr) return 52;
+  length = f->size;
+  return 0;
+}
+
+int Flush(int number) {
+  int injected = CountOp(FaultOp::kFlush);
+  File* f = Get(number);
+  if (f == nullptr) return injected != 0 ? injected : 52;
+  if (injected != 0) {
+    // As a failed write-back: the buffered bytes are lost and the error stays with the file.
+    f->wbuf.clear();
+    if (f->writeError == 0) f->writeError = injected;
+    return injected;
+  }
+  return WriteBack(*f);
+}
+
+int DeleteFile(std::string_view path) {
+  Resolved r;
+  if (int e = Resolve(path, r, false); e != 0) return e;
+  if (!r.exists) return 53;
+  if (r.isDir) return 75;
+  if (unlink(JoinHost(r.parent, r.names.back()).c_str()) != 0) return ErrnoToDos(errno, 53);
+  return 0;
+}
+
+int RenameFile(std::string_view oldPath, std::string_view newPath) {
+  if (int e = CountOp(FaultOp::kRename); e != 0) return e;
+  Resolved from;
+  if (int e = Resolve(oldPath, from, false); e != 0) return e;
+  if (!from.exists || from.names.empty()) return 53;
+  Resolved to;
+  if (newPath.find_first_of("\\/:") == std::string_view::npos) {
+    // A bare new name stays in the old file's folder.
+    std::string canon = CanonicalOf(from.drive, from.names);
+    canon.resize(canon.rfind('\\') + 1);
+    canon += newPath;
+    if (int e = Resolve(canon, to, false); e != 0) return e;
+  } else {
+    if (int e = Resolve(newPath, to, false); e != 0) return e;
+  }
+  if (to.drive != from.drive) return 74;
+  if (to.names.empty()) return 58;
+  std::string src = JoinHost(from.parent, from.names.back());
+  std::string dst = JoinHost(to.parent, to.names.back());
+  // The same entry under another spelling of its name is a change of case, not a clash.
+  if (to.exists && !(to.parent == from.parent && SameNoCase(to.names.back(), from.names.back()))) {
+    return 58;
+  }
+  if (to.exists)
+    dst = JoinHost(to.parent, std::string(newPath.substr(newPath.find_last_of("\\/:") + 1)));
+  if (::rename(src.c_str(), dst.c_str()) != 0) return ErrnoToDos(errno, 53);
+  return 0;
+}
+
+int FileSize(std::string_view path, int64_t& size) {
+  Resolved r;
+  if (int e = Resolve(path, r, false); e != 0) return e;
+  if (!r.exists || r.isDir) return 53;
+  struct stat st {};
+  if (stat(r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+  size = static_cast<int64_t>(st.st_size);
+  return 0;
+}
+
+// ---- Disk space
+// ----------------------------------------------------------------------------------
+
+DiskFree DiskFreeFromBytes(uint64_t freeBytes, uint64_t totalBytes) {
+  // The smallest cluster that keeps the free count within 16 bits: the figure DOS reports is
+  // then within one cluster of the host's (a cluster is at most 1/65535 of the free space).
+  DiskFree d;
+  uint64_t bytesPerSector = 512;
+  uint64_t sectors = (freeBytes + 65535 * bytesPerSector - 1) / (65535 * bytesPerSector);
+  while (sectors > 65535 && bytesPerSector < 32768) {
+    bytesPerSector *= 2;
+    sectors = (freeBytes + 65535 * bytesPerSector - 1) / (65535 * bytesPerSector);
+  }
+  sectors = std::clamp<uint64_t>(sectors, 1, 65535);
+  uint64_t cluster = sectors * bytesPerSector;
+  d.bytesPerSector = static_cast<uint16_t>(bytesPerSector);
+  d.sectorsPerCluster = static_cast<uint16_t>(sectors);
+  d.freeClusters = static_cast<uint16_t>(std::min<uint64_t>(freeBytes / cluster, 65535));
+  d.totalClusters = static_cast<uint16_t>(std::min<uint64_t>(totalBytes / cluster, 65535));
+  return d;
+}
+
+int DiskSpace(char letter, DiskFree& free) {
+  if (letter == 0) letter = CurrentDrive();
+  letter = Upper(letter);
+  if (!DriveExists(letter)) return 68;
+  if (const auto& o = SpaceOverrides()[static_cast<size_t>(letter - 'A')]; o) {
+    free = o->registers ? o->figures : DiskFreeFromBytes(o->freeBytes, o->totalBytes);
+    return 0;
+  }
+  std::string root;
+  if (int e = DriveRoot(letter, root); e != 0) return e;
+  struct statvfs vfs {};
+  if (statvfs(root.c_str(), &vfs) != 0) return ErrnoToDos(errno, 71);
+  uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  free = DiskFreeFromBytes(static_cast<uint64_t>(vfs.f_bavail) * unit,
+                           static_cast<uint64_t>(vfs.f_blocks) * unit);
+  return 0;
+}
+
+void SetHostSpace(char letter, uint64_t freeBytes, uint64_t totalBytes) {
+  letter = Upper(letter);
+  if (letter < 'A' || letter > 'Z') return;
+  SpaceOverride o;
+  o.freeBytes = freeBytes;
+  o.totalBytes = totalBytes;
+  SpaceOverrides()[static_cast<size_t>(letter - 'A')] = o;
+}
+
+void SetDiskFreeRegisters(char letter, const DiskFree& registers) {
+  letter = Upper(letter);
+  if (letter < 'A' || letter > 'Z') return;
+  SpaceOverride o;
+  o.registers = true;
+  o.figures = registers;
+  SpaceOverrides()[static_cast<size_t>(letter - 'A')] = o;
+}
+
+void ClearDiskSpaceOverrides() {
+  for (auto& o : SpaceOverrides()) o.reset();
+}
+
+// ---- Fault injection
+// -----------------------------------------------------------------------------
+
+void InjectFault(FaultOp op, long n, int error) {
+  FaultState& f = Faults();
+  // Counting starts afresh; faults armed earlier keep their place in the sequence.
+  for (auto& armed : f.armed) armed.at -= f.counts[static_cast<size_t>(armed.op)];
+  f.counts.fill(0);
+  if (n >= 1 && error != 0) f.armed.push_back(Fault{op, n, error});
+}
+
+void ClearFaults() {
+  Faults().armed.clear();
+  Faults().counts.fill(0);
+}
+
+long OperationCount(FaultOp op) {
+  return Faults().counts[static_cast<size_t>(op)];
+}
+
+}  // namespace platform::dos

@@ -1,0 +1,51 @@
+// Internals shared by the DOS view's source files (not for the library).
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace platform::dos::internal {
+
+struct DriveTable {
+  bool loaded = false;
+  std::array<std::string, 26> folder;            // lexical absolute host folder, "" unmapped
+  std::array<std::vector<std::string>, 26> cwd;  // host names below the drive folder
+  char current = 'C';
+  Version version;
+};
+
+DriveTable& Drives();
+void LoadSettings(DriveTable& table);
+
+// A DOS path resolved to the host.
+struct Resolved {
+  char drive = 0;
+  std::string root;                // real host path of the drive folder
+  std::vector<std::string> names;  // host names of the parts (a missing last part as written)
+  std::string parent;              // real host folder holding the last part
+  std::string host;                // real host path of the whole (a missing last part appended)
+  bool exists = false;             // the last part exists
+  bool isDir = false;
+};
+// Resolves a DOS path. wildLast allows '*' and '?' in the last part (which then counts as
+// missing). 0 or a DOS error number.
+int Resolve(std::string_view path, Resolved& r, bool wildLast);
+int DriveRoot(char letter, std::string& root);
+std::string CanonicalOf(char drive, const std::vector<std::string>& names);
+
+char Upper(char c);
+std::string UpperView(std::string_view s);
+bool SameNoCase(std::string_view a, std::string_view b);
+// A host errno as a DOS error number; ENOENT becomes notFound (53 or 76).
+int ErrnoToDos(int err, int notFound);
+std::string LexicalHost(std::string_view path);
+std::string RealHost(const std::string& path);
+bool Inside(const std::string& root, const std::string& path);
+std::string JoinHost(const std::string& dir, const std::string& name);
+int FollowEntry(const std::string& root, const std::string& entry, std::string& real, bool& isDir);
+
+}  // namespace platform::dos::internal
