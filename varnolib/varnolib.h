@@ -19,3 +19,7 @@
 #include "varnolib/textstore/message_texts.h"
 #include "varnolib/textstore/message_files.h"
 #include "varnolib/textstore/record_repair.h"
+#include "varnolib/files/result_words.h"
+#include "varnolib/files/paths.h"
+#include "varnolib/files/disk_errors.h"
+#include "varnolib/files/filenames.h"
