@@ -1,0 +1,61 @@
+// The reference rewriter: copies the saved page into "BWTEMP.WEB" and shortens the image and page
+// references of its image ("<IMG") and link ("<A HREF") tags to local 8.3 names.
+//
+// The run flow opens the page as file kPageFile and "BWTEMP.WEB" as file kTempFile, draws the
+// progress screen, sets the values below and calls ConvertPage once.
+//
+// Widths: PageLength, ReadPos and ChangeCount are 64-bit so that pages over 2 GB and more than
+// 32,767 changes are counted correctly; the screen rows and columns are 16-bit.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pagemend {
+
+// DOS file numbers of the two open files.
+inline constexpr int kPageFile = 1;
+inline constexpr int kTempFile = 2;
+
+extern int64_t PageLength;   // size of the page in bytes
+extern int64_t ReadPos;      // position (from 1) of the last page byte consumed; 0 at the start
+extern int64_t ChangeCount;  // references whose name was changed
+extern int16_t PositionRow, PositionColumn;  // where ReadPos is shown (row 12, column 34)
+extern int16_t ChangesRow, ChangesColumn;    // where ChangeCount is shown (row 14, column 20)
+
+// The endings (last four characters, folded to capitals) that make a reference eligible.
+extern const std::array<std::string, 8> ReferenceEndings;
+
+// Copies every byte of the page into the output, rewriting references on the way, and shows
+// the progress numbers. Polls for ESC and asks the quit question; a confirmed quit ends the
+// program through EndConverter. Returns with both files open and every byte handed to the
+// output file. A read or write failure ends the program with its message and status.
+void ConvertPage();
+
+// Clears the screen, sets grey on black, writes out what is still buffered for "BWTEMP.WEB",
+// closes every open file and ends the program with `status`.
+[[noreturn]] void EndConverter(int status = 0);
+
+// The steps of ConvertPage, each called by the one before it.
+void CopyToQuote();
+void CollectReference();
+void RewriteReference(std::string& reference);
+
+// The new name of a reference and whether it counts as a change: the whole rewrite rule on its
+// own. `rewritten` is false when the reference is left as it was (a ":" in it, no listed ending);
+// then `name` is the reference unchanged.
+void ShortenReference(const std::string& reference, std::string& name, bool& rewritten,
+                      bool& counted);
+
+// Buffer sizes of the page reader and the output writer (bytes), and how many page bytes are
+// consumed between two keyboard polls. For tests; the defaults suit real pages.
+struct ConverterTuning {
+  size_t readBuffer = 256 * 1024;
+  size_t writeBuffer = 256 * 1024;
+  size_t bytesPerPoll = 16 * 1024;
+};
+extern ConverterTuning Tuning;
+
+}  // namespace pagemend

@@ -1,0 +1,100 @@
+// Exit statuses and the report of a failed file operation.
+#include "pagemend/failures.h"
+
+#include "pagemend/converter.h"
+#include "pagemend/run_flow.h"
+#include "platform/platform.h"
+#include "varnolib/screen/shared_screen.h"
+#include "varnolib/screen/windows.h"
+
+namespace pagemend {
+
+std::string DosErrorText(int error) {
+  switch (error) {
+    case 53:
+      return "file not found";
+    case 57:
+      return "device I/O error";
+    case 61:
+      return "disk full";
+    case 62:
+      return "page ended early";
+    case 64:
+      return "bad file name";
+    case 67:
+      return "too many files";
+    case 68:
+      return "no such drive";
+    case 70:
+      return "write-protected";
+    case 71:
+      return "disk not ready";
+    case 72:
+      return "disk-media error";
+    case 75:
+      return "access denied";
+    case 76:
+      return "path not found";
+    default:
+      return "DOS error " + std::to_string(error);
+  }
+}
+
+std::string FileFailureMessage(FileStep step, const std::string& file, int error) {
+  const char* verb = "open";
+  switch (step) {
+    case FileStep::kOpen:
+      verb = "open";
+      break;
+    case FileStep::kRead:
+      verb = "read";
+      break;
+    case FileStep::kWrite:
+      verb = "write";
+      break;
+    case FileStep::kFlush:
+      verb = "save";
+      break;
+    case FileStep::kClose:
+      verb = "close";
+      break;
+  }
+  return std::string(" ERROR: Cannot ") + verb + " " + file + " (" + DosErrorText(error) +
+         ").  Program terminated. ";
+}
+
+void ShowStatusError(const std::string& message, float seconds) {
+  platform::Locate(StatusRow, 1);
+  varnolib::BlankBoxRows(1);
+  platform::Locate(StatusRow, 5);
+  platform::SetColors(varnolib::ColorScheme[2], varnolib::DarkScheme[9]);
+  platform::Print(message);
+  platform::NewLine();
+  platform::Beep();
+  varnolib::WaitKeyOrTimeout(seconds);
+}
+
+void FileFailure(FileStep step, const std::string& file, int error) {
+  int status = kExitOpenFailed;
+  switch (step) {
+    case FileStep::kOpen:
+      status = kExitOpenFailed;
+      break;
+    case FileStep::kRead:
+      status = kExitReadFailed;
+      break;
+    case FileStep::kWrite:
+      status = kExitWriteFailed;
+      break;
+    case FileStep::kFlush:
+      status = kExitFlushFailed;
+      break;
+    case FileStep::kClose:
+      status = kExitCloseFailed;
+      break;
+  }
+  ShowStatusError(FileFailureMessage(step, file, error), 3.0f);
+  EndConverter(status);
+}
+
+}  // namespace pagemend

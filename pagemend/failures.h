@@ -1,0 +1,40 @@
+// Exit statuses of the converter and the report of a failed file operation.
+#pragma once
+
+#include <string>
+
+namespace pagemend {
+
+// Exit statuses. 0 also when the user declines at the first question.
+inline constexpr int kExitConverted = 0;
+inline constexpr int kExitNoPage = 1;         // no path given, or the page is not there
+inline constexpr int kExitEmptyPage = 2;      // the page holds no bytes
+inline constexpr int kExitRenameFailed = 3;   // the old and the new page could not be swapped
+inline constexpr int kExitQuit = 4;           // ESC and Yes during the conversion
+inline constexpr int kExitOpenFailed = 5;     // the page or BWTEMP.WEB could not be opened
+inline constexpr int kExitReadFailed = 6;     // reading the page failed
+inline constexpr int kExitWriteFailed = 7;    // writing BWTEMP.WEB failed (disk full, ...)
+inline constexpr int kExitFlushFailed = 8;    // BWTEMP.WEB could not be flushed to the disk
+inline constexpr int kExitCloseFailed = 9;    // the page or BWTEMP.WEB could not be closed
+inline constexpr int kExitReservedName = 10;  // the page itself is named BWTEMP.WEB or OLDWEB.HTM
+
+enum class FileStep { kOpen, kRead, kWrite, kFlush, kClose };
+
+// The words that explain a DOS error number in a message ("disk full", "write-protected", ...).
+std::string DosErrorText(int error);
+
+// The message shown for a failed file operation, e.g.
+// " ERROR: Cannot write BWTEMP.WEB (disk full).  Program terminated. ".
+std::string FileFailureMessage(FileStep step, const std::string& file, int error);
+
+// Shows the message on the status row (row 10, column 5, white on red), sounds the bell, pauses
+// 3 seconds or until a key, and ends the program with the step's exit status. Nothing is renamed
+// or deleted: the page stays as it was.
+[[noreturn]] void FileFailure(FileStep step, const std::string& file, int error);
+
+// Status-row error in the converter's style: blanks columns 2-79 of the status row in the
+// colours in force, prints `message` at column 5 in white on red, moves to the next line, sounds
+// the bell and pauses `seconds` (or until a key).
+void ShowStatusError(const std::string& message, float seconds);
+
+}  // namespace pagemend

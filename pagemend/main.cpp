@@ -1,0 +1,61 @@
+// pagemend: converts a saved web page so that its image and page references name short local
+// files.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pagemend/run_flow.h"
+#include "platform/platform.h"
+#include "varnolib/screen/shared_screen.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: pagemend PAGE\n"
+    "       pagemend --help | --version\n"
+    "\n"
+    "Converts a saved web page in place: every quoted reference after an image tag (IMG) or a\n"
+    "link tag (A HREF) that names a local image or page file (.img, .jpeg, .jpg, .pict, .gif,\n"
+    ".xbm, .htm, .html) becomes a bare name of at most 8 characters plus an extension of at\n"
+    "most 3. The converted page is written to BWTEMP.WEB in the page's folder, then the old page\n"
+    "is renamed to OLDWEB.HTM and the converted one takes the page's name; at the end the\n"
+    "program asks whether OLDWEB.HTM is to be deleted.\n"
+    "\n"
+    "PAGE is a DOS path (C:\\WEB\\PAGE.HTM, PAGE.HTM) or a host path (web/page.htm,\n"
+    "/home/ann/web/page.htm). Several arguments are joined by blanks into one path.\n"
+    "Keys: Y or RETURN to go on, N or ESC to stop; ESC during the conversion asks whether to "
+    "quit.\n"
+    "Run through a pipe, the keys are read from standard input (printf 'YN' | pagemend page.htm).\n"
+    "\n"
+    "Exit status:\n"
+    "   0  the page was converted (whatever the answer to the delete question), or the user\n"
+    "      declined at the first question\n"
+    "   1  no page named, or the page, its folder or its drive does not exist\n"
+    "   2  the page is empty\n"
+    "   3  the old and the converted page could not be swapped (nothing deleted)\n"
+    "   4  the user quit during the conversion (the page is untouched)\n"
+    "   5  the page or BWTEMP.WEB could not be opened\n"
+    "   6  reading the page failed\n"
+    "   7  writing BWTEMP.WEB failed (disk full, write-protected)\n"
+    "   8  BWTEMP.WEB could not be flushed to the disk\n"
+    "   9  the page or BWTEMP.WEB could not be closed\n"
+    "  10  the page itself is named BWTEMP.WEB or OLDWEB.HTM\n"
+    "  40  the screen is in a 40-column mode\n"
+    "In every error case the page keeps its name and its contents.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("pagemend %s\n", PAGEMEND_VERSION);
+    return 0;
+  }
+  platform::StartForUser();
+  varnolib::InitSharedScreen();
+  pagemend::RunConverter(pagemend::CommandTail(args));
+}
