@@ -1,5 +1,17 @@
 #include "varnolib/textstore/text_store.h"
 
+#include <algorithm>
+#include <cctype>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/dos.h"
+#include "varnolib/editor/edit_field.h"
+#include "varnolib/editor/panels.h"
+#include "varnolib/files/disk_errors.h"
+#include "varnolib/files/result_words.h"
+#include "varnolib/screen/shared_screen.h"
+
 namespace varnolib {
 
 std::string TextFileName;
@@ -16,16 +28,501 @@ std::string MessageDir;
 std::string TransferDir;
 std::string ExportDir;
 
+namespace {
+
+namespace dos = platform::dos;
+
+// Records physically present in the open text store file (its length in records). A record
+// number read from the file is used only when it lies inside the file.
+int64_t openFileRecords = 0;
+
+int32_t GetField(const std::string& record, int offset) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) {
+    value = (value << 8) | static_cast<uint8_t>(record[offset + i]);
+  }
+  return static_cast<int32_t>(value);
+}
+
+void PutField(std::string& record, int offset, int32_t value) {
+  auto bits = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) {
+    record[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  }
+}
+
+// A number as the library prints it in texts: one leading blank, or the minus sign.
+std::string NumberText(int32_t value) {
+  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
+
+// The drive a path lies on, as the disk error box names it.
+std::string DriveOf(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':') {
+    return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
+  }
+  return std::string(1, dos::CurrentDrive());
+}
+
+// Shows the disk error box for a failed step; true when the user wants the step repeated.
+bool RetryAfter(int error, const std::string& path) {
+  std::string result;
+  const int16_t number = static_cast<int16_t>(error);
+  DiskErrorDialog(result, DriveOf(path), number);
+  return result == kResultTryAgain;
+}
+
+// Reads record n of an open file into `buffer` (always 150 bytes afterwards). false when the
+// user gave the step up in the disk error box.
+bool ReadRecordOf(int file, int64_t n, std::string& buffer, const std::string& path) {
+  for (;;) {
+    const int error = dos::ReadRecord(file, n, buffer);
+    if (error == 0) {
+      buffer.resize(kTextRecordLength, '\0');
+      return true;
+    }
+    if (!RetryAfter(error, path)) return false;
+  }
+}
+
+bool WriteRecordOf(int file, int64_t n, const std::string& buffer, const std::string& path) {
+  for (;;) {
+    const int error = dos::WriteRecord(file, n, buffer);
+    if (error == 0) return true;
+    if (!RetryAfter(error, path)) return false;
+  }
+}
+
+bool ReadText(int32_t n) {
+  return ReadRecordOf(kTextFileNumber, n, TextRecord, TextFileName);
+}
+
+bool WriteText(int32_t n) {
+  if (!WriteRecordOf(kTextFileNumber, n, TextRecord, TextFileName)) return false;
+  openFileRecords = std::max<int64_t>(openFileRecords, n);
+  return true;
+}
+
+bool SetSlot(int32_t n, int32_t value) {
+  if (!ReadText(n)) return false;
+  PutField(TextRecord, kTextSlotOffset, value);
+  return WriteText(n);
+}
+
+int32_t DataRecordLimit() {
+  return std::max(TextRecCount, kTextHeaderRecords);
+}
+
+// A record number that may be read as part of a chain: inside the record count and inside the
+// file (header records 1 to 10 always exist logically).
+bool ChainRecordExists(int32_t n) {
+  if (n < 1 || n > TextRecCount) return false;
+  return n <= kTextHeaderRecords || n <= openFileRecords;
+}
+
+// A record that may be reused, freed or pushed: a data record of the open file.
+bool DataRecordExists(int32_t n) {
+  return n >= kTextFirstDataRecord && n <= TextRecCount && n <= openFileRecords;
+}
+
+bool TextFileIsOpen() {
+  return !TextFileName.empty() && TextFileName != "CLOSE" && dos::IsOpen(kTextFileNumber);
+}
+
+std::string TransferPath() {
+  std::string dir = TransferDir;
+  if (dir.size() == 1) dir += ":";
+  return dir;
+}
+
+std::string ExternalTextFile(const std::string& database) {
+  return DataDir + "\\EXTERNAL." + database;
+}
+
+// The file of a file code; "" for codes that name no file.
+std::string FileForCode(int16_t code) {
+  switch (code) {
+    case 1:
+      if (TransferMode == "IMPORT") return TransferPath() + "\\TRANSFER.TXT";
+      return ExternalTextFile(DatabaseFile);
+    case 2:
+      return (MessageDir.empty() ? StartDir : MessageDir) + "\\MESSAGE.1";
+    case 3:
+      return TransferPath() + "\\TRANSFER.TXT";
+    case 4:
+      return ExternalTextFile(OtherDatabaseFile);
+    case 5:
+      if (DatabaseFile == "TRANSFER") return TransferPath() + "\\TRANSFER.KVX";
+      return DataDir + "\\GENERAL.KVX";
+    case 6:
+      return StatusWord;
+    default:
+      return "";
+  }
+}
+
+void ShowBrokenChain(int32_t record) {
+  int16_t width = 0;
+  EditorPanels(1, std::to_string(record), 0, width);
+}
+
+// The record numbers of the old chain starting at s, in chain order, as far as they belong to
+// TextOwner. A damaged chain that loops ends at the first record met twice. false when a read
+// was given up.
+bool CollectChain(int32_t s, std::vector<int32_t>& chain) {
+  chain.clear();
+  if (s > TextRecCount || !DataRecordExists(s)) return true;
+  if (!ReadText(s)) return false;
+  if (GetField(TextRecord, kTextOwnerOffset) != TextOwner) return true;
+  std::unordered_set<int32_t> seen;
+  int32_t record = s;
+  for (;;) {
+    chain.push_back(record);
+    seen.insert(record);
+    const int32_t next = GetField(TextRecord, kTextNextOffset);
+    if (next == 0 || next > TextRecCount || !DataRecordExists(next) || seen.count(next) != 0) {
+      return true;
+    }
+    if (!ReadText(next)) return false;
+    if (GetField(TextRecord, kTextOwnerOffset) != TextOwner) return true;
+    record = next;
+  }
+}
+
+// The top of the free stack from record 2, limited to the records the file holds.
+bool ReadStackTop(int32_t& top) {
+  if (!ReadText(2)) return false;
+  top = std::clamp(GetField(TextRecord, kTextSlotOffset), kTextHeaderRecords, DataRecordLimit());
+  return true;
+}
+
+// Frees the collected records, from the end of the list: each goes onto the free stack (unless
+// it is already there) and is marked freed. false when a write was given up; record 2 then
+// holds the top as far as the stack was written.
+bool FreeRecords(const std::vector<int32_t>& records) {
+  if (records.empty()) return true;
+  int32_t top = kTextHeaderRecords;
+  if (!ReadStackTop(top)) return false;
+  std::unordered_set<int32_t> entries;
+  for (int32_t r = kTextFirstDataRecord; r <= top; ++r) {
+    if (!ReadText(r)) return false;
+    entries.insert(GetField(TextRecord, kTextSlotOffset));
+  }
+  bool ok = true;
+  for (auto it = records.rbegin(); it != records.rend() && ok; ++it) {
+    const int32_t freed = *it;
+    if (entries.count(freed) != 0) continue;
+    // With the stack holding every data record already (only a damaged stack can), the record
+    // is marked freed without a stack entry rather than written past the file's records.
+    if (top + 1 <= DataRecordLimit()) {
+      if (!SetSlot(top + 1, freed)) {
+        ok = false;
+        break;
+      }
+      ++top;
+      entries.insert(freed);
+    }
+    if (!ReadText(freed)) {
+      ok = false;
+      break;
+    }
+    PutField(TextRecord, kTextOwnerOffset, 0);
+    TextRecord.replace(kTextPieceOffset, kTextPieceLength,
+                       '\0' + TextRecord.substr(kTextPieceOffset, kTextPieceLength - 1));
+    if (!WriteText(freed)) ok = false;
+  }
+  if (!SetSlot(2, top)) return false;
+  return ok;
+}
+
+enum class Source { kOldChain, kFreeStack, kEndOfFile, kAbort };
+
+// Pops free-stack entries until one names a usable record; 0 when the stack runs empty.
+bool PopFreeRecord(const std::unordered_set<int32_t>& used, int32_t& record) {
+  record = 0;
+  int32_t top = kTextHeaderRecords;
+  if (!ReadStackTop(top)) return false;
+  while (top >= kTextFirstDataRecord) {
+    if (!ReadText(top)) return false;
+    const int32_t entry = GetField(TextRecord, kTextSlotOffset);
+    PutField(TextRecord, kTextSlotOffset, 0);
+    if (!WriteText(top)) return false;
+    --top;
+    if (!SetSlot(2, top)) return false;
+    if (entry != 0 && DataRecordExists(entry) && used.count(entry) == 0) {
+      record = entry;
+      return true;
+    }
+  }
+  return true;
+}
+
+// Gets a record for the next piece: the old chain from its end, then the free stack, then the
+// end of the file. Records from the stack or the end are checked for really being free (their
+// piece starts with character 0); the record is left in TextRecord.
+Source GetRecord(std::vector<int32_t>& oldChain, const std::unordered_set<int32_t>& used,
+                 int32_t& record) {
+  if (!oldChain.empty()) {
+    record = oldChain.back();
+    oldChain.pop_back();
+    return ReadText(record) ? Source::kOldChain : Source::kAbort;
+  }
+  for (;;) {
+    if (!PopFreeRecord(used, record)) return Source::kAbort;
+    if (record == 0) break;
+    if (!ReadText(record)) return Source::kAbort;
+    if (TextRecord[kTextPieceOffset] == '\0') return Source::kFreeStack;
+  }
+  for (;;) {
+    std::string answer;
+    CheckDiskSpace(2, static_cast<double>(kTextRecordLength), DataFreeSpace, answer);
+    if (answer == kResultAbort) return Source::kAbort;
+    record = DataRecordLimit() + 1;
+    if (!ReadText(record)) return Source::kAbort;
+    if (TextRecord[kTextPieceOffset] == '\0') return Source::kEndOfFile;
+    // Not really free (left behind by an earlier interrupted save): count it as in use.
+    const int32_t counted = TextRecCount;
+    TextRecCount = record;
+    if (!SetSlot(1, TextRecCount)) {
+      TextRecCount = counted;
+      return Source::kAbort;
+    }
+  }
+}
+
+void Abort() {
+  StatusWord = kResultAbort;
+}
+
+void Save(int16_t operation, int32_t& start, const std::string& text, const std::string& flag) {
+  const std::string file = operation == 1 ? ExternalTextFile(DatabaseFile) : StatusWord;
+  if (operation == 1 && text.size() >= 10 &&
+      std::all_of(text.end() - 10, text.end(), [](char c) { return c == '\0'; })) {
+    int16_t width = 0;
+    EditorPanels(6, "", 0, width);
+    StatusWord = "ABORTSAVE";
+    return;
+  }
+  std::vector<int32_t> oldChain;
+  if (start != 0 && ReplicaSwitch != "REPLICA") {
+    OpenTextFile(file);
+    if (!TextFileIsOpen()) return Abort();
+    if (!CollectChain(start, oldChain)) return Abort();
+  }
+  if (text.empty()) {
+    start = 0;
+    if (!FreeRecords(oldChain)) Abort();
+    return;
+  }
+  if (start == 0 || !TextFileIsOpen()) OpenTextFile(file);
+  if (!TextFileIsOpen()) return Abort();
+
+  std::unordered_set<int32_t> used;
+  int32_t previous = 0;
+  int32_t pieceNumber = 1;
+  for (size_t position = 0; position < text.size(); position += kTextPieceLength) {
+    std::string piece = text.substr(position, kTextPieceLength);
+    piece.resize(kTextPieceLength, ' ');
+    int32_t record = 0;
+    const Source source = GetRecord(oldChain, used, record);
+    if (source == Source::kAbort) return Abort();
+    // The record is written first and only then counted and linked, so that an interrupted save
+    // leaves a header and a chain that describe only what was written.
+    PutField(TextRecord, kTextOwnerOffset, TextOwner);
+    PutField(TextRecord, kTextNextOffset, 0);
+    TextRecord.replace(kTextPieceOffset, kTextPieceLength, piece);
+    TextRecord[kTextPieceNumberOffset] = static_cast<char>(pieceNumber & 0xFF);
+    if (!flag.empty()) TextRecord[kTextFlagOffset] = flag[0];
+    PutField(TextRecord, kTextStampOffset, TextStamp);
+    if (!WriteText(record)) return Abort();
+    if (source == Source::kEndOfFile) {
+      const int32_t counted = TextRecCount;
+      TextRecCount = record;
+      if (!SetSlot(1, TextRecCount)) {
+        TextRecCount = counted;
+        return Abort();
+      }
+    }
+    if (previous != 0) {
+      if (!ReadText(previous)) return Abort();
+      PutField(TextRecord, kTextNextOffset, record);
+      if (!WriteText(previous)) return Abort();
+    }
+    if (pieceNumber == 1) start = record;
+    used.insert(record);
+    previous = record;
+    ++pieceNumber;
+  }
+  if (!FreeRecords(oldChain)) Abort();
+}
+
+void Delete(int32_t start) {
+  if (start == 0 || ReplicaSwitch == "REPLICA") return;
+  OpenTextFile(ExternalTextFile(DatabaseFile));
+  if (!TextFileIsOpen()) return Abort();
+  std::vector<int32_t> chain;
+  if (!CollectChain(start, chain) || !FreeRecords(chain)) Abort();
+}
+
+void Create() {
+  if (StatusWord.empty()) return Abort();
+  OpenTextFile(StatusWord);
+  if (!TextFileIsOpen()) return Abort();
+  if (!SetSlot(1, kTextHeaderRecords)) return Abort();
+  TextRecCount = kTextHeaderRecords;
+  if (!SetSlot(2, kTextHeaderRecords)) Abort();
+}
+
+void Export(int32_t& start) {
+  if (start == 0) return;
+  OpenTextFile(ExportDir + "\\TRANSFER.TXT");
+  if (!TextFileIsOpen()) return Abort();
+  const std::string sourcePath = ExternalTextFile(DatabaseFile);
+  if (dos::IsOpen(kExportSourceNumber)) dos::Close(kExportSourceNumber);
+  for (;;) {
+    const int error =
+        dos::Open(kExportSourceNumber, sourcePath, dos::OpenMode::kRandom, kTextRecordLength);
+    if (error == 0) break;
+    if (!RetryAfter(error, sourcePath)) return Abort();
+  }
+  int64_t sourceLength = 0;
+  dos::Length(kExportSourceNumber, sourceLength);
+  const int64_t sourceRecords = (sourceLength + kTextRecordLength - 1) / kTextRecordLength;
+  std::string source(kTextRecordLength, '\0');
+  bool ok = ReadRecordOf(kExportSourceNumber, 1, source, sourcePath);
+  const int32_t sourceCount = ok ? GetField(source, kTextSlotOffset) : 0;
+  auto sourceExists = [&](int32_t n) { return n >= 1 && n <= sourceCount && n <= sourceRecords; };
+
+  const int32_t countBefore = TextRecCount;
+  int32_t first = 0;
+  int32_t copies = 0;
+  int32_t current = start;
+  bool more = ok && sourceExists(current);
+  while (more) {
+    if (!ReadRecordOf(kExportSourceNumber, current, source, sourcePath)) {
+      ok = false;
+      break;
+    }
+    const int32_t target = DataRecordLimit() + 1;
+    const int32_t sourceNext = GetField(source, kTextNextOffset);
+    ++copies;
+    more = sourceExists(sourceNext) && copies < sourceCount;
+    if (!ReadText(target)) {
+      ok = false;
+      break;
+    }
+    PutField(TextRecord, kTextOwnerOffset, GetField(source, kTextOwnerOffset));
+    PutField(TextRecord, kTextNextOffset, more ? target + 1 : 0);
+    TextRecord.replace(kTextPieceOffset, kTextPieceLength,
+                       source.substr(kTextPieceOffset, kTextPieceLength));
+    TextRecord[kTextPieceNumberOffset] = source[kTextPieceNumberOffset];
+    TextRecord[kTextFlagOffset] = source[kTextFlagOffset];
+    PutField(TextRecord, kTextStampOffset, GetField(source, kTextStampOffset));
+    if (!WriteText(target)) {
+      ok = false;
+      break;
+    }
+    TextRecCount = target;
+    if (first == 0) first = target;
+    current = sourceNext;
+  }
+  if (!ok && TextRecCount > countBefore) {
+    // The copy written last points at a record that was not written: end the chain there.
+    if (ReadText(TextRecCount)) {
+      PutField(TextRecord, kTextNextOffset, 0);
+      WriteText(TextRecCount);
+    }
+  }
+  if (TextRecCount != countBefore && !SetSlot(1, TextRecCount)) {
+    TextRecCount = countBefore;
+    first = 0;
+    ok = false;
+  }
+  start = first;
+  dos::Close(kExportSourceNumber);
+  if (!ok) Abort();
+}
+
+}  // namespace
+
 void OpenTextFile(const std::string& name) {
-  (void)name;
+  if (name.empty() || name == TextFileName) return;
+  TextFileName = name;
+  if (name == "CLOSE") {
+    dos::Close(kTextFileNumber);
+    return;
+  }
+  if (dos::IsOpen(kTextFileNumber)) dos::Close(kTextFileNumber);
+  for (;;) {
+    const int error = dos::Open(kTextFileNumber, name, dos::OpenMode::kRandom, kTextRecordLength);
+    if (error == 0) break;
+    if (!RetryAfter(error, name)) {
+      // Nothing is open: the next call with this name tries again.
+      TextFileName.clear();
+      TextRecCount = 0;
+      openFileRecords = 0;
+      return;
+    }
+  }
+  int64_t length = 0;
+  dos::Length(kTextFileNumber, length);
+  openFileRecords = (length + kTextRecordLength - 1) / kTextRecordLength;
+  TextRecCount = 0;
+  if (!ReadText(1)) return;
+  // A count beyond the records the file holds (a damaged header) is cut to them, so that no
+  // record outside the file is ever read or counted as in use.
+  TextRecCount = std::min<int64_t>(GetField(TextRecord, kTextSlotOffset),
+                                   std::max<int64_t>(openFileRecords, kTextHeaderRecords));
 }
+
 void ReadTextChain(const int16_t& code, std::string& text, const int32_t& start) {
-  (void)code, (void)start;
+  MessageSwitch.clear();
   text.clear();
+  if (start != 0) {
+    const std::string file = FileForCode(code);
+    if (file.empty() && code != 6) return;
+    OpenTextFile(file);
+    if (!TextFileIsOpen() || start > TextRecCount || !ChainRecordExists(start)) {
+      text = "TEXTLINE" + NumberText(start) + " DOES NOT EXIST";
+    } else {
+      // A chain has at most as many pieces as the file has records; a damaged chain that loops
+      // back is cut there like one that runs past the end.
+      int32_t record = start;
+      for (int32_t pieces = 0;; ++pieces) {
+        if (!ChainRecordExists(record) || pieces >= TextRecCount) {
+          ShowBrokenChain(record);
+          break;
+        }
+        if (!ReadText(record)) break;
+        text.append(TextRecord, kTextPieceOffset, kTextPieceLength);
+        record = GetField(TextRecord, kTextNextOffset);
+        if (record == 0) break;
+      }
+    }
+  }
+  const size_t end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
 }
+
 void WriteTextChain(const int16_t& operation, int32_t& start, const std::string& text,
                     const std::string& flag) {
-  (void)operation, (void)start, (void)text, (void)flag;
+  switch (operation) {
+    case 1:
+    case 4:
+      Save(operation, start, text, flag);
+      break;
+    case 5:
+      Delete(start);
+      break;
+    case 6:
+      Export(start);
+      break;
+    case 7:
+      Create();
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace varnolib
