@@ -22,3 +22,18 @@ int RunCommandLine(std::string_view commandLine, int* commandStatus = nullptr);
 void ReplaceProgram(std::string_view dosPath);
 
 }  // namespace platform::programs
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// Honest memory figures of the host, for the terminal and plain backends' Memory():
+//   farFree   the memory the host can still give the process: MemAvailable of /proc/meminfo
+//             (else the free physical pages), bounded by what the address-space and data-size
+//             limits leave, at most 2,147,483,647 bytes (what a 32-bit DOS count can hold);
+//   nearFree  the string space of a 64 KB data segment: farFree, at most 65,535 bytes;
+//   stackFree the process stack limit (RLIMIT_STACK, farFree when unlimited) less the stack in
+//             use now, at most 2,147,483,647 bytes.
+MemoryFigures HostMemoryFigures();
+
+}  // namespace platform

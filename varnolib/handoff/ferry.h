@@ -16,6 +16,10 @@
 
 namespace varnolib {
 
+// Exit status of a program ended by MissingFileStop. The other ends of this module (No at the
+// return question, a confirmed quit) end with status 0.
+inline constexpr int kExitMissingFile = 41;
+
 // ---- Shared hand-off settings (set by the program at its start) ---------------------------------
 extern std::string FerryDir;        // directory of the ferry file, no trailing "\" (a root is "C:")
 extern std::string FerryWord;       // string 1 of the ferry file as found at the program's start

@@ -1,11 +1,78 @@
-// Part 4.1: program-wide hot keys. Placeholder until the hand-off subsystem builds it: changes
-// nothing.
+// Program-wide hot keys.
 #include "varnolib/handoff/hotkeys.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "varnolib/files/paths.h"
+#include "varnolib/handoff/ferry.h"
+#include "varnolib/handoff/system_checks.h"
+#include "varnolib/screen/keys.h"
+#include "varnolib/screen/shared_screen.h"
+#include "varnolib/screen/windows.h"
+
 namespace varnolib {
+namespace {
+
+// A hot key may come while the caller's own pop-up window is open. The one saved window region
+// is kept aside while the hot key's window is up, so that the caller still closes its own window
+// afterwards; the cursor goes back where the caller left it.
+class CallerWindowKept {
+ public:
+  CallerWindowKept()
+      : row_(WindowRow),
+        col_(WindowCol),
+        height_(WindowHeight),
+        width_(WindowWidth),
+        chars_(WindowChars),
+        attrs_(WindowAttrs),
+        cursorRow_(platform::CursorRow()),
+        cursorCol_(platform::CursorCol()) {}
+  ~CallerWindowKept() {
+    WindowRow = row_;
+    WindowCol = col_;
+    WindowHeight = height_;
+    WindowWidth = width_;
+    WindowChars = std::move(chars_);
+    WindowAttrs = std::move(attrs_);
+    platform::Locate(cursorRow_, cursorCol_);
+  }
+  CallerWindowKept(const CallerWindowKept&) = delete;
+  CallerWindowKept& operator=(const CallerWindowKept&) = delete;
+
+ private:
+  int16_t row_, col_, height_, width_;
+  std::vector<std::string> chars_, attrs_;
+  int cursorRow_, cursorCol_;
+};
+
+}  // namespace
 
 void HotKeyHandler(std::string& key) {
-  (void)key;
+  if (key.empty()) return;
+  const auto code = static_cast<uint8_t>(key.size() >= 2 ? key[1] : key[0]);
+  if (code == 61) {  // F3
+    CallerWindowKept kept;
+    MemoryReport();
+  }
+  if (code != 16 && code != 17) return;  // Alt-Q, Alt-W, Ctrl-Q
+
+  {
+    CallerWindowKept kept;
+    key = "Y";
+    std::string name = "Program";
+    int16_t row = 18;
+    ConfirmQuit(key, name, row);
+  }
+  if (key != "Y") return;  // key holds "N" for the caller
+
+  platform::dos::CloseAll();
+  DeleteIfPresent(FerryDir, "FERRY");
+  ClearScreen();
+  platform::SetColors(ColorScheme[7], 0);
+  platform::EndProgram(0);
 }
 
 }  // namespace varnolib
