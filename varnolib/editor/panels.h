@@ -12,8 +12,9 @@
 namespace varnolib {
 
 // Panel code 1: broken text chain (text = record number; width out 30); 2: file size mismatch
-// (row = .STR size, width = .DAT size); 3: full-screen key reference titled by text; 4: clipboard
-// keys, 5: editing keys (row = editor cursor row); 6: record save error (width out 38).
+// (row = .STR size, width = .DAT size); 3: full-screen key reference
+// titled by text; 4: clipboard keys, 5: editing keys (row = editor cursor row); 6: record save
+// error (width out 38).
 void EditorPanels(const int16_t& code, const std::string& text, const int16_t& row, int16_t& width);
 
 // Selection mode, started with the Ctrl key in key (Ctrl-Home, Ctrl-End, Ctrl-Left, Ctrl-Right)
