@@ -1,6 +1,7 @@
 // Prompt lines with highlighted key names, the ESC item, titled windows and the bottom panel.
 #include "varnolib/screen/prompts.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -146,7 +147,6 @@ void PrintKeyPrompt(int16_t& keyFg, int16_t& keyBg, int16_t& textFg, int16_t& te
       next = sep + separator.size();
     }
     const Item item = ParseItem(itemText);
-    const int itemRow = platform::CursorRow();
 
     if (!vertical) {
       const int col = platform::CursorCol();
@@ -158,6 +158,9 @@ void PrintKeyPrompt(int16_t& keyFg, int16_t& keyBg, int16_t& textFg, int16_t& te
       }
     }
 
+    const int itemRow = platform::CursorRow();
+    const int itemCol = platform::CursorCol();
+    int cells = 0;
     const std::string marker(1, kMarker);
     if (item.plain) {
       PrintIn(textFg, textBg, marker);
@@ -166,6 +169,7 @@ void PrintKeyPrompt(int16_t& keyFg, int16_t& keyBg, int16_t& textFg, int16_t& te
         PrintIn(textFg, textBg, std::string_view(item.key).substr(1));
       }
       PrintIn(textFg, textBg, marker);
+      cells = static_cast<int>(item.key.size() + 2);
     } else {
       PrintIn(textFg, textBg, marker);
       PrintIn(keyFg, keyBg, item.key);
@@ -173,11 +177,15 @@ void PrintKeyPrompt(int16_t& keyFg, int16_t& keyBg, int16_t& textFg, int16_t& te
         PrintIn(textFg, textBg, item.rest);
         PrintIn(textFg, textBg, marker);
       }
+      cells =
+          static_cast<int>(1 + item.key.size() + (item.rest.empty() ? 0 : item.rest.size() + 1));
     }
     platform::SetColors(textFg, textBg);
 
     if (vertical) {
-      platform::Locate(itemRow + 1, startCol);
+      // The next row after the one holding the item's last cell (a long item runs on).
+      const int lastCellRow = itemRow + (itemCol - 1 + std::max(cells, 1) - 1) / platform::kCols;
+      platform::Locate(lastCellRow + 1, startCol);
     } else if (platform::CursorCol() < 79 && gap >= 3 && next < all.size()) {
       platform::Locate(platform::CursorRow(), platform::CursorCol() + gap - 2);
     }
