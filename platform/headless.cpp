@@ -10,6 +10,7 @@ namespace {
 struct ScriptedKey {
   double when;  // virtual time at which it arrives (0: typed ahead)
   std::string key;
+  std::function<void()> action;  // instead of a key: run when reached
 };
 
 class HeadlessBackend final : public Backend {
@@ -29,6 +30,7 @@ class HeadlessBackend final : public Backend {
   void Present(const ScreenState&, bool) override { ++presents; }
 
   std::string ReadKeyNoWait() override {
+    RunActions();
     if (!script.empty() && script.front().when <= now) {
       idlePolls = 0;
       return Take();
@@ -39,6 +41,7 @@ class HeadlessBackend final : public Backend {
   }
 
   std::string WaitKey() override {
+    RunActions();
     if (script.empty()) throw ProgramEnded{kScriptExhausted};
     if (script.front().when > now) now = script.front().when;
     idlePolls = 0;
@@ -57,6 +60,14 @@ class HeadlessBackend final : public Backend {
   [[noreturn]] void End(int status) override { throw ProgramEnded{status}; }
 
  private:
+  void RunActions() {
+    while (!script.empty() && script.front().action && script.front().when <= now) {
+      auto action = std::move(script.front().action);
+      script.pop_front();
+      action();
+    }
+  }
+
   std::string Take() {
     std::string key = std::move(script.front().key);
     script.pop_front();
@@ -75,34 +86,67 @@ HeadlessBackend& H() {
 
 }  // namespace
 
-std::string Ext(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string Ext(uint8_t scan) {
+  return std::string{'\0', static_cast<char>(scan)};
+}
 
-void Install() { InstallBackend(std::make_unique<HeadlessBackend>()); }
+void Install() {
+  InstallBackend(std::make_unique<HeadlessBackend>());
+}
 
 void TypeKeys(std::string_view bytes) {
-  for (char c : bytes) H().script.push_back({0.0, std::string(1, c)});
+  for (char c : bytes) H().script.push_back({0.0, std::string(1, c), {}});
 }
-void TypeKey(const std::string& key) { H().script.push_back({0.0, key}); }
-void TypeKeyAt(double when, const std::string& key) { H().script.push_back({when, key}); }
-size_t KeysLeft() { return H().script.size(); }
-void ClearKeys() { H().script.clear(); }
+void TypeKey(const std::string& key) {
+  H().script.push_back({0.0, key, {}});
+}
+void TypeKeyAt(double when, const std::string& key) {
+  H().script.push_back({when, key, {}});
+}
+void TypeAction(std::function<void()> action) {
+  H().script.push_back({0.0, std::string(), std::move(action)});
+}
+size_t KeysLeft() {
+  return H().script.size();
+}
+void ClearKeys() {
+  H().script.clear();
+}
 
-double Now() { return H().now; }
-void SetClock(double seconds) { H().now = seconds; }
-int Beeps() { return H().beeps; }
+double Now() {
+  return H().now;
+}
+void SetClock(double seconds) {
+  H().now = seconds;
+}
+int Beeps() {
+  return H().beeps;
+}
 
-void SetVideoMode(uint8_t mode) { H().videoMode = mode; }
-void SetMemorySizeKb(uint16_t kb) { H().memoryKb = kb; }
-void SetPrinterStatus(uint8_t status) { H().printer = status; }
+void SetVideoMode(uint8_t mode) {
+  H().videoMode = mode;
+}
+void SetMemorySizeKb(uint16_t kb) {
+  H().memoryKb = kb;
+}
+void SetPrinterStatus(uint8_t status) {
+  H().printer = status;
+}
 void SetMultiplex(uint16_t ax160A, uint16_t ax4680) {
   H().mux160A = ax160A;
   H().mux4680 = ax4680;
 }
-void SetMemoryFigures(const MemoryFigures& figures) { H().memory = figures; }
+void SetMemoryFigures(const MemoryFigures& figures) {
+  H().memory = figures;
+}
 
-Cell CellAt(int row, int col) { return ReadCell(row, col); }
+Cell CellAt(int row, int col) {
+  return ReadCell(row, col);
+}
 
-std::string RowText(int row) { return RowText(row, 1, kCols); }
+std::string RowText(int row) {
+  return RowText(row, 1, kCols);
+}
 std::string RowText(int row, int fromCol, int toCol) {
   std::string out;
   for (int c = fromCol; c <= toCol; ++c) out.push_back(static_cast<char>(ReadCell(row, c).ch));
@@ -113,7 +157,9 @@ std::string RowAttrs(int row, int fromCol, int toCol) {
   for (int c = fromCol; c <= toCol; ++c) out.push_back(static_cast<char>(ReadCell(row, c).attr));
   return out;
 }
-int Presents() { return H().presents; }
+int Presents() {
+  return H().presents;
+}
 
 int RunProgram(const std::function<void()>& body) {
   try {

@@ -112,7 +112,11 @@ void Install();
 void TypeKeys(std::string_view bytes);  // each byte one key
 void TypeKey(const std::string& key);   // one key (1 byte, or 0 + scan code)
 void TypeKeyAt(double when, const std::string& key);
-size_t KeysLeft();
+// An action in the script: run when the program reaches it (reads the keyboard with it at the
+// front), then the script goes on with the next key. Lets a test look at the screen at that
+// moment, or change the world between two keys (create a folder: "put a disk in").
+void TypeAction(std::function<void()> action);
+size_t KeysLeft();  // keys and actions not yet reached
 void ClearKeys();
 
 // Clock.

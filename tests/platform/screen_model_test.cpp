@@ -88,3 +88,21 @@ TEST_F(ScreenModel, BiosFactsComeFromTheTest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessScript, ActionsRunWhenTheProgramReachesThem) {
+  hl::Install();
+  std::string seen;
+  hl::TypeKeys("a");
+  hl::TypeAction([&] { seen = hl::RowText(1, 1, 2); });
+  hl::TypeKeys("b");
+  EXPECT_EQ(platform::WaitKey(), "a");
+  platform::Print("hi");
+  EXPECT_EQ(seen, "");
+  EXPECT_EQ(platform::ReadKeyNoWait(), "b");
+  EXPECT_EQ(seen, "hi");
+  EXPECT_EQ(hl::KeysLeft(), 0u);
+}
+
+}  // namespace
