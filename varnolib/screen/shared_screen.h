@@ -16,22 +16,22 @@ namespace varnolib {
 inline constexpr int kExitNarrowScreen = 40;
 
 // ---- Shared strings (in the order InitSharedScreen sets them) --------------------------------
-extern std::string BoxTopLine;     // 201, 78 x 205, 187 (80 characters)
-extern std::string BoxBottomLine;  // 200, 78 x 205, 188 (80 characters)
-extern std::string PromptEscExit;  // "Press (ESC KEY) to Exit"
-extern std::string PromptAnyKey;   // "Press (ANY KEY) to continue"
-extern std::string PromptEscAbort; // "Press ESC key to Abort"
-extern std::string EscExitHint;    // "ESC=Exit"
-extern std::string PromptReturn;   // "Press (RETURN) to continue"
-extern std::string ProductName;    // "Quorvel"
-extern std::string ProgramTitle;   // "Quorvel"
-extern std::string ProgramFile;    // "QV.EXE"
-extern std::string MakerName;      // "Brimwick"
-extern std::string CrLf;           // 13, 10
-extern std::string EscChar;        // 27
-extern std::string CrChar;         // 13
-extern std::string ConfigFileName; // "QUORVEL.CFG"
-extern std::string StartDir;       // current drive and directory at start-up ("C:\DATA")
+extern std::string BoxTopLine;      // 201, 78 x 205, 187 (80 characters)
+extern std::string BoxBottomLine;   // 200, 78 x 205, 188 (80 characters)
+extern std::string PromptEscExit;   // "Press (ESC KEY) to Exit"
+extern std::string PromptAnyKey;    // "Press (ANY KEY) to continue"
+extern std::string PromptEscAbort;  // "Press ESC key to Abort"
+extern std::string EscExitHint;     // "ESC=Exit"
+extern std::string PromptReturn;    // "Press (RETURN) to continue"
+extern std::string ProductName;     // "Quorvel"
+extern std::string ProgramTitle;    // "Quorvel"
+extern std::string ProgramFile;     // "QV.EXE"
+extern std::string MakerName;       // "Brimwick"
+extern std::string CrLf;            // 13, 10
+extern std::string EscChar;         // 27
+extern std::string CrChar;          // 13
+extern std::string ConfigFileName;  // "QUORVEL.CFG"
+extern std::string StartDir;        // current drive and directory at start-up ("C:\DATA")
 
 // ---- Shared arrays (indices from 0; sized as dimensioned by InitSharedScreen) ----------------
 extern std::vector<int16_t> ColorScheme;                  // 0..15: light form of slots 1..10
