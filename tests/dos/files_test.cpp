@@ -1,0 +1,306 @@
+// Numbered files on real host folders: byte and record access through the buffers, errors,
+// delete and rename, disk space, fault injection.
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "dos/temp_drive.h"
+#include "platform/dos.h"
+
+namespace dos = platform::dos;
+using testing_support::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dos::CloseAll();
+    dos::ClearFaults();
+    dos::ClearDiskSpaceOverrides();
+    dos::ClearDrives();
+    dos::MapDrive('C', tmp.path().string());
+    ASSERT_EQ(dos::SelectDrive('C'), 0);
+    ASSERT_EQ(dos::ChangeDirectory("C:\\"), 0);
+  }
+  void TearDown() override {
+    dos::CloseAll();
+    dos::ClearFaults();
+    dos::ClearDiskSpaceOverrides();
+  }
+  std::string ReadAll(int number, int64_t at, size_t count) {
+    std::string out(count, '\0');
+    size_t got = 0;
+    EXPECT_EQ(dos::ReadAt(number, at, out.data(), count, got), 0);
+    out.resize(got);
+    return out;
+  }
+  TempFolder tmp;
+};
+
+TEST_F(FileTest, SequentialSmallWritesAndReadsRoundTrip) {
+  // Pieces of odd sizes cross the buffer boundaries many times.
+  std::string expected;
+  ASSERT_EQ(dos::Open(1, "BIG.DAT", dos::OpenMode::kOutput), 0);
+  std::mt19937 rng(7);
+  while (expected.size() < 600'000) {
+    std::string piece(rng() % 300, '\0');
+    for (char& c : piece) c = static_cast<char>(rng());
+    ASSERT_EQ(dos::Write(1, piece), 0);
+    expected += piece;
+  }
+  std::string big(200'000, 'B');  // one write larger than the buffer
+  ASSERT_EQ(dos::Write(1, big), 0);
+  expected += big;
+  int64_t length = 0;
+  ASSERT_EQ(dos::Length(1, length), 0);
+  EXPECT_EQ(length, static_cast<int64_t>(expected.size()));
+  ASSERT_EQ(dos::Close(1), 0);
+  EXPECT_EQ(TempFolder::Read(tmp / "BIG.DAT"), expected);
+
+  ASSERT_EQ(dos::Open(2, "big.dat", dos::OpenMode::kInput), 0);
+  std::string back;
+  char buf[777];
+  size_t got = 0;
+  do {
+    ASSERT_EQ(dos::Read(2, buf, rng() % sizeof buf + 1, got), 0);
+    back.append(buf, got);
+  } while (got > 0);
+  EXPECT_EQ(back, expected);
+  ASSERT_EQ(dos::Read(2, buf, 10, got), 0);
+  EXPECT_EQ(got, 0u);
+  ASSERT_EQ(dos::Close(2), 0);
+}
+
+// Random positioned reads and writes against a model of the file: the buffers must never show
+// stale bytes, whatever the order of operations.
+TEST_F(FileTest, PositionedAccessAgreesWithAModel) {
+  tmp.File("RAND.BIN", std::string(5000, 'x'));
+  std::string model(5000, 'x');
+  ASSERT_EQ(dos::Open(3, "RAND.BIN", dos::OpenMode::kBinary), 0);
+  std::mt19937 rng(11);
+  for (int i = 0; i < 3000; ++i) {
+    int64_t at = rng() % 150'000;
+    size_t n = rng() % 3 == 0 ? rng() % 70'000 : rng() % 64;
+    if (rng() % 2 == 0) {
+      std::string bytes(n, static_cast<char>('a' + i % 26));
+      ASSERT_EQ(dos::WriteAt(3, at, bytes), 0);
+      if (model.size() < at + n) model.resize(at + n, '\0');
+      model.replace(static_cast<size_t>(at), n, bytes);
+    } else {
+      std::string want = static_cast<size_t>(at) < model.size()
+                             ? model.substr(static_cast<size_t>(at), n)
+                             : std::string();
+      ASSERT_EQ(ReadAll(3, at, n), want) << "step " << i;
+    }
+    if (i % 500 == 0) {
+      int64_t length = 0;
+      ASSERT_EQ(dos::Length(3, length), 0);
+      ASSERT_EQ(length, static_cast<int64_t>(model.size()));
+    }
+  }
+  ASSERT_EQ(dos::Close(3), 0);
+  EXPECT_EQ(TempFolder::Read(tmp / "RAND.BIN"), model);
+}
+
+TEST_F(FileTest, RecordsOfTheLengthGivenAtOpen) {
+  ASSERT_EQ(dos::Open(8, "STORE.KVX", dos::OpenMode::kRandom, 150), 0);
+  ASSERT_EQ(dos::WriteRecord(8, 2, "second"), 0);
+  ASSERT_EQ(dos::WriteRecord(8, 1, std::string(150, 'A')), 0);
+  EXPECT_EQ(dos::WriteRecord(8, 3, std::string(151, 'A')), 50);
+  EXPECT_EQ(dos::WriteRecord(8, 0, "x"), 63);
+  std::string rec;
+  ASSERT_EQ(dos::ReadRecord(8, 2, rec), 0);
+  EXPECT_EQ(rec, "second" + std::string(144, '\0'));
+  ASSERT_EQ(dos::ReadRecord(8, 1, rec), 0);
+  EXPECT_EQ(rec, std::string(150, 'A'));
+  ASSERT_EQ(dos::ReadRecord(8, 9, rec), 0);  // past the end: zero bytes
+  EXPECT_EQ(rec, std::string(150, '\0'));
+  int64_t length = 0;
+  ASSERT_EQ(dos::Length(8, length), 0);
+  EXPECT_EQ(length, 300);
+  ASSERT_EQ(dos::Close(8), 0);
+
+  tmp.File("SHORT.KVX", std::string(150, 'Z') + "tail");
+  ASSERT_EQ(dos::Open(8, "SHORT.KVX", dos::OpenMode::kRandom, 150), 0);
+  ASSERT_EQ(dos::ReadRecord(8, 2, rec), 0);  // a short last record is padded
+  EXPECT_EQ(rec, "tail" + std::string(146, '\0'));
+  ASSERT_EQ(dos::Close(8), 0);
+}
+
+TEST_F(FileTest, ModesAndNumbers) {
+  tmp.File("OLD.TXT", "old content");
+  ASSERT_EQ(dos::Open(1, "OLD.TXT", dos::OpenMode::kAppend), 0);
+  ASSERT_EQ(dos::Write(1, "+more"), 0);
+  char buf[4];
+  size_t got = 0;
+  EXPECT_EQ(dos::Read(1, buf, 4, got), 54);
+  ASSERT_EQ(dos::Close(1), 0);
+  EXPECT_EQ(TempFolder::Read(tmp / "OLD.TXT"), "old content+more");
+
+  ASSERT_EQ(dos::Open(1, "OLD.TXT", dos::OpenMode::kInput), 0);
+  EXPECT_EQ(dos::Write(1, "x"), 54);
+  EXPECT_EQ(dos::Open(1, "OTHER.TXT", dos::OpenMode::kOutput), 55);  // number in use
+  ASSERT_EQ(dos::Close(1), 0);
+  EXPECT_FALSE(dos::IsOpen(1));
+
+  ASSERT_EQ(dos::Open(1, "OLD.TXT", dos::OpenMode::kOutput), 0);  // truncates
+  ASSERT_EQ(dos::Close(1), 0);
+  EXPECT_EQ(fs::file_size(tmp / "OLD.TXT"), 0u);
+
+  tmp.Dir("DIR");
+  EXPECT_EQ(dos::Open(0, "A.TXT", dos::OpenMode::kOutput), 52);
+  EXPECT_EQ(dos::Open(256, "A.TXT", dos::OpenMode::kOutput), 52);
+  EXPECT_EQ(dos::Open(1, "MISSING.TXT", dos::OpenMode::kInput), 53);
+  EXPECT_EQ(dos::Open(1, "NODIR\\A.TXT", dos::OpenMode::kOutput), 76);
+  EXPECT_EQ(dos::Open(1, "DIR", dos::OpenMode::kInput), 75);
+  EXPECT_EQ(dos::Read(9, buf, 1, got), 52);
+  EXPECT_EQ(dos::Close(9), 0);  // closing a closed number is no error
+  for (int n = 1; n <= 255; ++n) ASSERT_EQ(dos::Open(n, "MANY.TXT", dos::OpenMode::kBinary), 0);
+  dos::CloseAll();
+  for (int n = 1; n <= 255; ++n) ASSERT_FALSE(dos::IsOpen(n));
+}
+
+TEST_F(FileTest, DeleteRenameAndSize) {
+  tmp.Dir("Sub");
+  tmp.File("Sub/page.htm", "page");
+  tmp.File("Sub/taken.htm", "taken");
+  int64_t size = 0;
+  ASSERT_EQ(dos::FileSize("C:\\SUB\\PAGE.HTM", size), 0);
+  EXPECT_EQ(size, 4);
+  EXPECT_EQ(dos::FileSize("C:\\SUB\\NONE.HTM", size), 53);
+
+  EXPECT_EQ(dos::RenameFile("C:\\SUB\\PAGE.HTM", "TAKEN.HTM"), 58);
+  EXPECT_EQ(dos::RenameFile("C:\\SUB\\NONE.HTM", "X.HTM"), 53);
+  ASSERT_EQ(dos::RenameFile("C:\\SUB\\PAGE.HTM", "OLDWEB.HTM"), 0);  // stays in its folder
+  EXPECT_EQ(TempFolder::Read(tmp / "Sub/OLDWEB.HTM"), "page");
+  ASSERT_EQ(dos::RenameFile("C:\\SUB\\OLDWEB.HTM", "C:\\Moved.htm"), 0);
+  EXPECT_TRUE(fs::exists(tmp / "Moved.htm"));
+  ASSERT_EQ(dos::RenameFile("C:\\MOVED.HTM", "MOVED.HTM"), 0);  // only the case changes
+  EXPECT_TRUE(fs::exists(tmp / "MOVED.HTM"));
+  EXPECT_FALSE(fs::exists(tmp / "Moved.htm"));
+  TempFolder other;
+  dos::MapDrive('D', other.path().string());
+  EXPECT_EQ(dos::RenameFile("C:\\MOVED.HTM", "D:\\X.HTM"), 74);
+
+  EXPECT_EQ(dos::DeleteFile("C:\\SUB\\TAKEN.HTM"), 0);
+  EXPECT_FALSE(fs::exists(tmp / "Sub/taken.htm"));
+  EXPECT_EQ(dos::DeleteFile("C:\\SUB\\TAKEN.HTM"), 53);
+  EXPECT_EQ(dos::DeleteFile("C:\\SUB"), 75);
+}
+
+// The host reports a full disk only when the buffered bytes go out: Flush and Close say so.
+TEST_F(FileTest, ErrorsOfTheWriteBackAreReportedNotSwallowed) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  dos::MapDrive('F', "/dev");
+  ASSERT_EQ(dos::Open(4, "F:\\FULL", dos::OpenMode::kOutput), 0);
+  ASSERT_EQ(dos::Write(4, "buffered"), 0);
+  EXPECT_EQ(dos::Flush(4), 61);
+  EXPECT_EQ(dos::Write(4, "more"), 61);  // the error stays with the file
+  EXPECT_EQ(dos::Close(4), 61);
+  EXPECT_FALSE(dos::IsOpen(4));
+
+  ASSERT_EQ(dos::Open(4, "F:\\FULL", dos::OpenMode::kOutput), 0);
+  ASSERT_EQ(dos::Write(4, "only at close"), 0);
+  EXPECT_EQ(dos::Close(4), 61);
+}
+
+TEST_F(FileTest, InjectedFaultsFailTheNthOperation) {
+  dos::InjectFault(dos::FaultOp::kWrite, 2, 61);
+  dos::InjectFault(dos::FaultOp::kClose, 1, 72);
+  ASSERT_EQ(dos::Open(1, "OUT.TXT", dos::OpenMode::kOutput), 0);
+  EXPECT_EQ(dos::Write(1, "one"), 0);
+  EXPECT_EQ(dos::Write(1, "two"), 61);
+  EXPECT_EQ(dos::Write(1, "three"), 0);
+  EXPECT_EQ(dos::OperationCount(dos::FaultOp::kWrite), 3);
+  EXPECT_EQ(dos::OperationCount(dos::FaultOp::kOpen), 1);
+  EXPECT_EQ(dos::Close(1), 72);
+  EXPECT_FALSE(dos::IsOpen(1));
+  EXPECT_EQ(TempFolder::Read(tmp / "OUT.TXT"), "onethree");  // the failed write wrote nothing
+
+  dos::InjectFault(dos::FaultOp::kFlush, 1, 61);
+  EXPECT_EQ(dos::OperationCount(dos::FaultOp::kWrite), 0);  // counting starts afresh
+  ASSERT_EQ(dos::Open(1, "OUT.TXT", dos::OpenMode::kOutput), 0);
+  ASSERT_EQ(dos::Write(1, "lost"), 0);
+  EXPECT_EQ(dos::Flush(1), 61);
+  EXPECT_EQ(dos::Close(1), 61);  // a failed flush is not forgotten at close
+
+  dos::InjectFault(dos::FaultOp::kOpen, 1, 71);
+  dos::InjectFault(dos::FaultOp::kRename, 1, 70);
+  dos::InjectFault(dos::FaultOp::kRead, 2, 72);
+  EXPECT_EQ(dos::Open(2, "OUT.TXT", dos::OpenMode::kInput), 71);
+  EXPECT_FALSE(dos::IsOpen(2));
+  EXPECT_EQ(dos::RenameFile("OUT.TXT", "NEW.TXT"), 70);
+  EXPECT_TRUE(fs::exists(tmp / "OUT.TXT"));
+  tmp.File("IN.TXT", "abc");
+  ASSERT_EQ(dos::Open(2, "IN.TXT", dos::OpenMode::kInput), 0);
+  char buf[8];
+  size_t got = 9;
+  EXPECT_EQ(dos::Read(2, buf, 1, got), 0);
+  EXPECT_EQ(dos::Read(2, buf, 1, got), 72);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(dos::Read(2, buf, 8, got), 0);
+  EXPECT_EQ(std::string(buf, got), "bc");  // the failed read did not move the position
+
+  dos::InjectFault(dos::FaultOp::kRead, 1, 72);
+  dos::ClearFaults();
+  EXPECT_EQ(dos::ReadAt(2, 0, buf, 3, got), 0);
+  EXPECT_EQ(dos::OperationCount(dos::FaultOp::kRead), 1);
+}
+
+TEST(DiskFreeFromBytes, WithinOneClusterAndSixteenBits) {
+  struct Case {
+    uint64_t freeBytes;
+    uint16_t spc, bps, clusters;
+  } exact[] = {
+      {0, 1, 512, 0},
+      {2'048'000, 1, 512, 4000},
+      {65535ull * 512, 1, 512, 65535},
+      {65536ull * 512, 2, 512, 32768},
+  };
+  for (const Case& c : exact) {
+    dos::DiskFree d = dos::DiskFreeFromBytes(c.freeBytes, c.freeBytes * 2);
+    EXPECT_EQ(d.sectorsPerCluster, c.spc) << c.freeBytes;
+    EXPECT_EQ(d.bytesPerSector, c.bps) << c.freeBytes;
+    EXPECT_EQ(d.freeClusters, c.clusters) << c.freeBytes;
+  }
+  for (uint64_t bytes :
+       {1'000ull, 123'456'789ull, 999'999'999'999ull, 1'000'000'000'000ull, 1'099'511'627'776ull,
+        2'500'000'000'000ull, 50'000'000'000'000ull, 140'000'000'000'000ull}) {
+    dos::DiskFree d = dos::DiskFreeFromBytes(bytes, 4 * bytes);
+    const double cluster = double(d.sectorsPerCluster) * d.bytesPerSector;
+    const double figure = cluster * d.freeClusters;
+    EXPECT_LE(figure, double(bytes)) << bytes;
+    EXPECT_LT(double(bytes) - figure, cluster) << bytes;
+    EXPECT_EQ(d.totalClusters, std::min(65535.0, std::floor(4.0 * double(bytes) / cluster)))
+        << bytes;  // capped at 16 bits
+  }
+}
+
+TEST_F(FileTest, DiskSpaceOfARealFolderAndInjectedFigures) {
+  dos::DiskFree d;
+  ASSERT_EQ(dos::DiskSpace('C', d), 0);
+  struct statvfs vfs {};
+  ASSERT_EQ(statvfs(tmp.path().c_str(), &vfs), 0);
+  const double truth = double(vfs.f_bavail) * double(vfs.f_frsize);
+  const double cluster = double(d.sectorsPerCluster) * d.bytesPerSector;
+  // Other processes may write meanwhile: allow a little drift besides the one cluster.
+  EXPECT_NEAR(cluster * d.freeClusters, truth, cluster + 64e6);
+  EXPECT_EQ(dos::DiskSpace(0, d), 0);
+
+  dos::SetHostSpace('C', 3'000'000'000'000ull, 4'000'000'000'000ull);
+  ASSERT_EQ(dos::DiskSpace('c', d), 0);
+  const double big = double(d.sectorsPerCluster) * d.bytesPerSector;
+  EXPECT_NEAR(big * d.freeClusters, 3e12, big);
+
+  dos::SetDiskFreeRegisters('C', dos::DiskFree{4, 512, 0x8000, 0xFFFF});
+  ASSERT_EQ(dos::DiskSpace('C', d), 0);
+  EXPECT_EQ(d.freeClusters, 0x8000);
+  EXPECT_EQ(d.sectorsPerCluster, 4);
+}
+
+}  // namespace
