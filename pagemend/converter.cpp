@@ -50,7 +50,7 @@ inline char Fold(char c) {
 class PageReader {
  public:
   void Start(size_t capacity) {
-    buf_.assign(std::max<size_t>(capacity, 16), '\0');
+    buf_.assign(std::max<size_t>(capacity, 8), '\0');
     base_ = 1;
     len_ = 0;
   }
@@ -101,7 +101,7 @@ class PageReader {
 class TempWriter {
  public:
   void Start(size_t capacity) {
-    buf_.assign(std::max<size_t>(capacity, 16), '\0');
+    buf_.assign(std::max<size_t>(capacity, 1), '\0');
     len_ = 0;
     active_ = true;
   }

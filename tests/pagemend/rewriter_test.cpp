@@ -1,0 +1,373 @@
+// The byte loop: what reaches BWTEMP.WEB, the change count and the two numbers on the screen.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pagemend/converter.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "support.h"
+#include "varnolib/screen/shared_screen.h"
+
+namespace {
+
+using namespace pagemend_test;
+
+struct Converted {
+  int status = 0;
+  std::string output;
+  int64_t changes = 0;
+};
+
+class RewriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallRecorder();
+    disk_ = std::make_unique<TempDisk>();
+    varnolib::InitSharedScreen();
+    pagemend::Tuning = pagemend::ConverterTuning{};
+  }
+  void TearDown() override {
+    pagemend::Tuning = pagemend::ConverterTuning{};
+    disk_.reset();
+  }
+
+  // Converts `page` through ConvertPage with the files opened as the run flow opens them.
+  Converted Convert(const std::string& page) {
+    disk_->Write("PAGE.HTM", page);
+    EXPECT_EQ(
+        platform::dos::Open(pagemend::kPageFile, "C:\\PAGE.HTM", platform::dos::OpenMode::kInput),
+        0);
+    EXPECT_EQ(platform::dos::Open(pagemend::kTempFile, "C:\\BWTEMP.WEB",
+                                  platform::dos::OpenMode::kOutput),
+              0);
+    pagemend::PageLength = static_cast<int64_t>(page.size());
+    pagemend::ReadPos = 0;
+    pagemend::ChangeCount = 0;
+    pagemend::PositionRow = 12;
+    pagemend::PositionColumn = 34;
+    pagemend::ChangesRow = 14;
+    pagemend::ChangesColumn = 20;
+    platform::SetColors(15, 4);
+    Converted c;
+    c.status = RunCode([] { pagemend::ConvertPage(); });
+    c.changes = pagemend::ChangeCount;
+    if (c.status == -1) {
+      EXPECT_EQ(pagemend::ReadPos, pagemend::PageLength);
+      EXPECT_TRUE(platform::dos::IsOpen(pagemend::kPageFile));
+      EXPECT_TRUE(platform::dos::IsOpen(pagemend::kTempFile));
+    }
+    platform::dos::CloseAll();
+    c.output = disk_->Read("BWTEMP.WEB");
+    return c;
+  }
+
+  std::unique_ptr<TempDisk> disk_;
+};
+
+struct Case {
+  const char* what;
+  std::string page;
+  std::string output;
+  int64_t changes;
+};
+
+std::string Img(const std::string& ref) {
+  return "<IMG SRC=\"" + ref + "\">";
+}
+std::string Href(const std::string& ref) {
+  return "<A HREF=\"" + ref + "\">";
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      // The worked examples.
+      {"path dropped, not counted", Img("images/Picture1.gif"), Img("Picture1.gif"), 0},
+      {".JPEG becomes .JPG", Img("PHOTO.JPEG"), Img("PHOTO.JPG"), 1},
+      {"long name and .jpeg", Img("graphics/background_image.jpeg"), Img("backgrou.jpe"), 1},
+      {"link with fragment", Href("longpagename.html#section2"), Href("longpage.htm"), 1},
+      {"long base name", Img("ALongFileName.GIF"), Img("ALongFil.GIF"), 1},
+      {"several dots", Img("my.photo.image.gif"), Img("my.pho"), 1},
+      {"fragment only, not counted", Img("pic.gif#x"), Img("pic.gif"), 0},
+      {"ending not listed", Img("banner.png"), Img("banner.png"), 0},
+      {"fragment alone", Href("#top"), Href("#top"), 0},
+      {"scheme", Href("http://www.example.com/LongPageName.html#s"),
+       Href("http://www.example.com/LongPageName.html#s"), 0},
+      {"drive", Img("C:\\PICTURES\\LongFileName.GIF"), Img("C:\\PICTURES\\LongFileName.GIF"), 0},
+      {"empty reference", Img(""), Img(""), 0},
+      // Edge cases.
+      {"one byte", "<", "<", 0},
+      {"'<' among the last five bytes", "ab<IMG\"", "ab<IMG\"", 0},
+      {"reference open at the end", "<IMG\"LongFileName.gif", "<IMG\"LongFileName.gif", 0},
+      {"closing quote is the last byte", "<IMG SRC=\"LongFileName.gif\"",
+       "<IMG SRC=\"LongFileName.gif\"", 0},
+      {"small letters", "<img src=\"LongFileName.gif\">", "<img src=\"LongFile.gif\">", 1},
+      {"blank before IMG", "< IMG SRC=\"LongFileName.gif\">", "< IMG SRC=\"LongFileName.gif\">", 0},
+      {"small link tag", "<a href=\"LongPageName.htm\">", "<a href=\"LongPage.htm\">", 1},
+      {"two blanks in the link tag", "<A  HREF=\"LongPageName.htm\">",
+       "<A  HREF=\"LongPageName.htm\">", 0},
+      {"line end in the link tag", "<A\nHREF=\"LongPageName.htm\">",
+       "<A\nHREF=\"LongPageName.htm\">", 0},
+      {"NUL is no blank", std::string("<A") + '\0' + "HREF=\"LongPageName.htm\">",
+       std::string("<A") + '\0' + "HREF=\"LongPageName.htm\">", 0},
+      {"first quoted value belongs to ALIGN", "<IMG ALIGN=\"left\" SRC=\"LongFileName.gif\">",
+       "<IMG ALIGN=\"left\" SRC=\"LongFileName.gif\">", 0},
+      {"unquoted SRC takes the next quote",
+       "<IMG SRC=LongFileName.gif> and <A HREF=\"LongName.html\">",
+       "<IMG SRC=LongFileName.gif> and <A HREF=\"LongName.htm\">", 1},
+      {"8 characters, ending without dot", Img("NEWSJPEG"), Img("NEWSJPEG"), 0},
+      {"9 characters, ending without dot", Img("NEWSXJPEG"), Img("NEWSXJPE"), 1},
+      {"Index.HTML", Href("Index.HTML"), Href("Index.HTM"), 1},
+      {"photo.Jpeg", Img("photo.Jpeg"), Img("photo.Jpe"), 1},
+      {"photo.JPEG", Img("photo.JPEG"), Img("photo.JPG"), 1},
+      {"longer keyword IMGX", "<IMGX SRC=\"LongFileName.gif\">", "<IMGX SRC=\"LongFile.gif\">", 1},
+      {"second '<' inside the first group", "<<IMG SRC=\"LongFileName.gif\">",
+       "<<IMG SRC=\"LongFileName.gif\">", 0},
+      {"second group beyond the page", "<A HRE", "<A HRE", 0},
+      {"backslash is no separator", Img("pics\\LongFileName.gif"), Img("pics\\Lon.gif"), 1},
+      {"last '/' is the final character", Img("dir/"), Img("dir/"), 0},
+      {"only the first quoted value",
+       "<IMG SRC=\"LongFileName1.gif\" LOWSRC=\"LongFileName2.gif\">",
+       "<IMG SRC=\"LongFile.gif\" LOWSRC=\"LongFileName2.gif\">", 1},
+      {"ending checked after the fragment is cut", Img("page.html#x.png"), Img("page.htm"), 1},
+      {"colon after the fragment does not count", Img("LongFileName.gif#a:b"), Img("LongFile.gif"),
+       1},
+      {"other endings", Img("a/b/Diagram123.xbm") + Img("Painting.pict") + Img("RAW.IMG"),
+       Img("Diagram1.xbm") + Img("Painting.pic") + Img("RAW.IMG"), 2},
+      {"tag spans a line end before the quote", "<IMG\r\n SRC=\r\n\"LongFileName.gif\">",
+       "<IMG\r\n SRC=\r\n\"LongFile.gif\">", 1},
+      {"bytes above 127 pass through", "\xff\x80<IMG SRC=\"\xe9t\xe9LongName.gif\">\xfe",
+       "\xff\x80<IMG SRC=\"\xe9t\xe9LongN.gif\">\xfe", 1},
+  };
+  return cases;
+}
+
+TEST_F(RewriterTest, WorkedExamplesAndEdgeCases) {
+  for (const Case& c : Cases()) {
+    const Converted got = Convert(c.page);
+    EXPECT_EQ(got.status, -1) << c.what;
+    EXPECT_EQ(got.output, c.output) << c.what;
+    EXPECT_EQ(got.changes, c.changes) << c.what;
+  }
+}
+
+// The same table with buffers of a few bytes and a poll after every byte, so that every tag,
+// group and reference straddles a refill of the page window and of the output buffer.
+TEST_F(RewriterTest, TinyBuffersGiveTheSameBytes) {
+  pagemend::Tuning = pagemend::ConverterTuning{1, 1, 1};
+  for (const Case& c : Cases()) {
+    const Converted got = Convert(c.page);
+    EXPECT_EQ(got.output, c.output) << c.what;
+    EXPECT_EQ(got.changes, c.changes) << c.what;
+  }
+}
+
+// ---- A literal byte-by-byte model of the loop, positions from 1, for random pages ----------
+
+struct Model {
+  std::string page;
+  int64_t len = 0, pos = 0, changes = 0;
+  std::string out;
+
+  static char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+  static std::string Up(std::string s) {
+    for (char& c : s) c = Up(c);
+    return s;
+  }
+  char At(int64_t p) const { return page[static_cast<size_t>(p - 1)]; }
+  std::string At3(int64_t p) const { return {At(p), At(p + 1), At(p + 2)}; }
+
+  void Run() {
+    len = static_cast<int64_t>(page.size());
+    while (pos < len) {
+      ++pos;
+      const char c = At(pos);
+      out += c;
+      if (c != '<') continue;
+      if (pos + 4 >= len) continue;
+      const std::string g1 = At3(pos + 1);
+      if (Up(g1) == "IMG") {
+        out += g1;
+        pos += 3;
+        CopyToQuote();
+        continue;
+      }
+      out += g1;
+      pos += 3;
+      if (pos + 3 > len) continue;
+      const std::string g2 = At3(pos + 1);
+      if (Up(g1 + g2) == "A HREF") {
+        out += g2;
+        pos += 3;
+        CopyToQuote();
+      }
+    }
+  }
+  void CopyToQuote() {
+    while (pos < len) {
+      ++pos;
+      out += At(pos);
+      if (At(pos) == '"') {
+        Collect();
+        return;
+      }
+    }
+  }
+  void Collect() {
+    std::string r;
+    for (;;) {
+      if (pos + 1 >= len) {
+        out += r;
+        return;
+      }
+      ++pos;
+      if (At(pos) == '"') {
+        Rewrite(r);
+        return;
+      }
+      r += At(pos);
+    }
+  }
+  void Rewrite(const std::string& copy) {
+    std::string r = copy;
+    for (size_t i = 0; i < r.size(); ++i) {
+      if (r[i] == '#') {
+        r.resize(i);
+        break;
+      }
+    }
+    for (char c : r) {
+      if (c == ':') {
+        out += copy + "\"";
+        return;
+      }
+    }
+    const std::string last = Up(r.size() <= 4 ? r : r.substr(r.size() - 4));
+    bool listed = false;
+    for (const char* e : {".IMG", "JPEG", ".JPG", "PICT", ".GIF", ".XBM", ".HTM", "HTML"}) {
+      listed = listed || last == e;
+    }
+    if (!listed) {
+      out += copy + "\"";
+      return;
+    }
+    for (int i = static_cast<int>(r.size()) - 2; i >= 0; --i) {
+      if (r[static_cast<size_t>(i)] == '/') {
+        r = r.substr(static_cast<size_t>(i) + 1);
+        break;
+      }
+    }
+    std::string n;
+    size_t s = 0;
+    bool ranOut = true;
+    for (s = 0; s < r.size(); ++s) {
+      if (r[s] == '.' || n.size() == 8) {
+        ranOut = false;
+        break;
+      }
+      n += r[s];
+    }
+    if (!ranOut) {
+      for (size_t j = s; j + 1 < r.size(); ++j) {
+        if (r[j] == '.') {
+          std::string e = r.substr(j);
+          if (e.size() > 4) e = e == ".JPEG" ? ".JPG" : e.substr(0, 4);
+          n += e;
+          break;
+        }
+      }
+    }
+    if (n != r) ++changes;
+    out += n + "\"";
+  }
+};
+
+std::string RandomPage(std::mt19937& rng) {
+  static const std::vector<std::string> tokens = {
+      "<",     "<IMG ",        "<img",  "<A HREF", "<a href", "<A  HREF", "<a Href",  " SRC=",
+      "\"",    "\"",           "\"",    "#",       ":",       "/",        ".",        "gif",
+      ".GIF",  ".jpeg",        ".JPEG", "html",    ".htm",    "pict",     ".xbm",     ".img",
+      "Index", "LongFileName", "x",     "\n",      "ab",      "\\",       "NEWSJPEG", "a.b.c",
+      ">",     "<<",           "IMG"};
+  std::uniform_int_distribution<size_t> pick(0, tokens.size() - 1);
+  std::uniform_int_distribution<int> count(0, 40);
+  std::string page;
+  for (int i = count(rng); i > 0; --i) page += tokens[pick(rng)];
+  return page;
+}
+
+TEST_F(RewriterTest, RandomPagesMatchTheByteByByteModel) {
+  std::mt19937 rng(20261223);
+  const pagemend::ConverterTuning tunings[] = {{}, {1, 1, 1}, {7, 5, 3}};
+  for (int i = 0; i < 1500; ++i) {
+    const std::string page = RandomPage(rng);
+    if (page.empty()) continue;
+    Model m;
+    m.page = page;
+    m.Run();
+    pagemend::Tuning = tunings[i % 3];
+    const Converted got = Convert(page);
+    ASSERT_EQ(got.output, m.out) << "page: " << page;
+    ASSERT_EQ(got.changes, m.changes) << "page: " << page;
+  }
+}
+
+// ---- The two numbers on the screen -------------------------------------------------------------
+
+TEST_F(RewriterTest, ShowsTheFinalPositionAndTheCountInTheColoursInForce) {
+  const std::string page = "<p>" + Img("ALongFileName.GIF") + Img("pic.gif") + "</p>";
+  const Converted got = Convert(page);
+  ASSERT_EQ(got.changes, 1);
+  const std::string pos = " " + std::to_string(page.size()) + " ";
+  EXPECT_EQ(RowText(platform::Screen(), 12, 34, 33 + static_cast<int>(pos.size())), pos);
+  EXPECT_EQ(RowText(platform::Screen(), 14, 20, 22), " 1 ");
+  for (int col = 34; col < 34 + static_cast<int>(pos.size()); ++col) {
+    EXPECT_EQ(platform::Screen().at(12, col).attr, 0x4F);
+  }
+  EXPECT_EQ(platform::Screen().at(14, 21).attr, 0x4F);
+}
+
+TEST_F(RewriterTest, CountIsShownForEveryRewrittenReferenceOnly) {
+  // A rewritten but uncounted reference refreshes the count ...
+  Convert(Img("pic.gif"));
+  EXPECT_EQ(RowText(platform::Screen(), 14, 20, 22), " 0 ");
+  // ... one that is not rewritten does not.
+  platform::ClearScreen();
+  Convert(Img("banner.png") + Href("#top"));
+  EXPECT_EQ(RowText(platform::Screen(), 14, 20, 22), "   ");
+}
+
+TEST_F(RewriterTest, PositionGrowsOnScreenWhileThePageIsRead) {
+  // 64 KiB of text: the position shown after each keyboard poll only grows, and ends at the
+  // page length.
+  const std::string page(64 * 1024, 'x');
+  Convert(page);
+  int64_t last = 0;
+  int seen = 0;
+  std::vector<platform::ScreenState> screens = Recorder().frames;
+  screens.push_back(platform::Screen());
+  for (const auto& f : screens) {
+    const std::string cells = RowText(f, 12, 34, 45);
+    if (cells[0] != ' ' || cells[1] < '1' || cells[1] > '9') continue;
+    const int64_t n = std::stoll(cells.substr(1));
+    EXPECT_GE(n, last);
+    last = n;
+    ++seen;
+  }
+  EXPECT_GT(seen, 2);
+  EXPECT_EQ(last, static_cast<int64_t>(page.size()));
+}
+
+TEST_F(RewriterTest, CountsBeyondSixteenBits) {
+  std::string page;
+  const std::string tag = Img("ALongFileName.GIF");
+  for (int i = 0; i < 40000; ++i) page += tag;
+  const Converted got = Convert(page);
+  EXPECT_EQ(got.changes, 40000);
+  EXPECT_EQ(RowText(platform::Screen(), 14, 20, 26), " 40000 ");
+  EXPECT_EQ(got.output.size(), page.size() - 40000 * 5);
+}
+
+}  // namespace

@@ -1,0 +1,430 @@
+// The converter's run flow on a real temporary folder mapped as drive C:, through every state:
+// title, command line, no-page error, confirmation, progress, empty-page error, conversion with
+// ESC, swap, rename error, done and the delete question, and the file failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pagemend/converter.h"
+#include "pagemend/failures.h"
+#include "pagemend/run_flow.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "support.h"
+#include "varnolib/screen/shared_screen.h"
+
+namespace {
+
+using namespace pagemend_test;
+using platform::dos::FaultOp;
+
+constexpr int kWhiteOnBlue = 0x1F;
+constexpr int kWhiteOnRed = 0x4F;
+constexpr int kWhiteOnBlack = 0x0F;
+constexpr int kBlueOnGrey = 0x71;
+constexpr int kYellowOnBlack = 0x0E;
+
+std::string Img(const std::string& ref) {
+  return "<IMG SRC=\"" + ref + "\">";
+}
+std::string Href(const std::string& ref) {
+  return "<A HREF=\"" + ref + "\">";
+}
+
+const std::string kPage = "<html><body>\r\n" + Img("images/LongFileName.gif") +
+                          Href("Another Long Page.html#top") + Img("http://x.example/a.gif") +
+                          "\r\n</body></html>\r\n";
+const std::string kConverted = "<html><body>\r\n" + Img("LongFile.gif") + Href("Another .htm") +
+                               Img("http://x.example/a.gif") + "\r\n</body></html>\r\n";
+
+// About 1.3 MB, so that the conversion takes many keyboard polls.
+std::string BigPage(std::string* converted) {
+  std::string page, out;
+  for (int i = 0; i < 20000; ++i) {
+    page += "<p>Paragraph " + std::to_string(i) + " " + Img("pictures/Photograph.JPEG") + "</p>\n";
+    out += "<p>Paragraph " + std::to_string(i) + " " + Img("Photogra.JPG") + "</p>\n";
+  }
+  *converted = out;
+  return page;
+}
+
+class RunFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallRecorder();
+    disk_ = std::make_unique<TempDisk>();
+    disk_->MakeDir("web");
+    disk_->MakeDir("home");
+    disk_->Write("web/page.htm", kPage);
+    pagemend::Tuning = pagemend::ConverterTuning{};
+  }
+  void TearDown() override { disk_.reset(); }
+
+  // Runs the program from the DOS directory `cwd` with these arguments; `arm` runs after the
+  // start-up, just before the converter.
+  int RunWith(const std::string& cwd, const std::vector<std::string>& args,
+              const std::function<void()>& arm = nullptr) {
+    EXPECT_EQ(platform::dos::ChangeDirectory(cwd), 0);
+    return RunCode([&] {
+      varnolib::InitSharedScreen();
+      const std::string tail = pagemend::CommandTail(args);
+      if (arm) arm();
+      pagemend::RunConverter(tail);
+    });
+  }
+
+  std::vector<std::string> Web() const { return disk_->List("web"); }
+
+  std::unique_ptr<TempDisk> disk_;
+};
+
+// ---- Command line ------------------------------------------------------------------------------
+
+TEST_F(RunFlowTest, CommandTailJoinsCapitalisesAndTranslatesHostPaths) {
+  ASSERT_EQ(platform::dos::ChangeDirectory("C:\\HOME"), 0);
+  EXPECT_EQ(pagemend::CommandTail({}), "");
+  EXPECT_EQ(pagemend::CommandTail({"   page.htm"}), "PAGE.HTM");
+  EXPECT_EQ(pagemend::CommandTail({"my", "page.htm"}), "MY PAGE.HTM");
+  EXPECT_EQ(pagemend::CommandTail({"c:\\web\\page.htm"}), "C:\\WEB\\PAGE.HTM");
+  EXPECT_EQ(pagemend::CommandTail({"../web/page.htm"}), "C:\\WEB\\PAGE.HTM");
+  EXPECT_EQ(pagemend::CommandTail({"..\\web\\page.htm"}), "C:\\WEB\\PAGE.HTM");
+  EXPECT_EQ(pagemend::CommandTail({disk_->Host("web/page.htm")}), "C:\\WEB\\PAGE.HTM");
+  // A host path under no drive names no page (not some file on drive C:).
+  EXPECT_EQ(pagemend::CommandTail({"/no-such-root-folder/web/page.htm"}), "");
+}
+
+// ---- Title and the no-page error
+// -----------------------------------------------------------------
+
+TEST_F(RunFlowTest, NoArgumentShowsTitleThenTheNoPageError) {
+  EXPECT_EQ(RunWith("C:\\WEB", {}), pagemend::kExitNoPage);
+  EXPECT_NE(FrameWith(1, 26, " Brimwick's Web page Converter ", kBlueOnGrey), nullptr);
+  EXPECT_NE(
+      FrameWith(3, 5, "A Web page saved to a file off the Net may contain filenames DOS computers",
+                kWhiteOnBlue),
+      nullptr);
+  EXPECT_NE(
+      FrameWith(4, 5, "can not handle.  This program will re-write saved Web page files so that",
+                kWhiteOnBlue),
+      nullptr);
+  EXPECT_NE(
+      FrameWith(5, 5, "all image filenames are local and renamed to 8 characters as will be the",
+                kWhiteOnBlue),
+      nullptr);
+  EXPECT_NE(FrameWith(6, 5, "case when graphics are captured using the right mouse button.",
+                      kWhiteOnBlue),
+            nullptr);
+  const auto* f =
+      FrameWith(10, 5, " ERROR: No path or filename provided in command line. ", kWhiteOnRed);
+  ASSERT_NE(f, nullptr);
+  // The two frames: rows 1-8 white on blue, rows 8-16 grey on black.
+  EXPECT_EQ(f->at(1, 1).ch, 201);
+  EXPECT_EQ(f->at(1, 1).attr, kWhiteOnBlue);
+  EXPECT_EQ(f->at(7, 80).ch, 186);
+  EXPECT_EQ(f->at(8, 1).ch, 201);
+  EXPECT_EQ(f->at(8, 1).attr, 0x07);
+  EXPECT_EQ(f->at(15, 80).ch, 186);
+  EXPECT_EQ(f->at(16, 1).ch, 200);
+  EXPECT_EQ(f->at(16, 80).ch, 188);
+  EXPECT_EQ(Recorder().beeps, 1);
+  EXPECT_GE(Recorder().now - 36000.0, 3.0);
+  // The end: screen cleared, grey on black.
+  EXPECT_EQ(RowText(platform::Screen(), 10), std::string(80, ' '));
+  EXPECT_EQ(platform::Foreground(), 7);
+  EXPECT_EQ(platform::Background(), 0);
+  EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"}));
+}
+
+TEST_F(RunFlowTest, MissingPageShowsTheFileMessageBeforeTheError) {
+  EXPECT_EQ(RunWith("C:\\WEB", {"nothere.htm"}), pagemend::kExitNoPage);
+  EXPECT_NE(FindFrame([](const platform::ScreenState& s) {
+              return RowText(s, 21).find("NOTHERE.HTM not found.") != std::string::npos;
+            }),
+            nullptr);
+  EXPECT_NE(FrameWith(10, 5, " ERROR: No path or filename provided in command line. ", kWhiteOnRed),
+            nullptr);
+  EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"}));
+}
+
+TEST_F(RunFlowTest, DirectoryGivenAsThePageIsNoPage) {
+  EXPECT_EQ(RunWith("C:\\", {"web"}), pagemend::kExitNoPage);
+  EXPECT_EQ(disk_->List(), (std::vector<std::string>{"home", "web"}));
+  EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"}));
+}
+
+// ---- A whole run
+// ---------------------------------------------------------------------------------
+
+TEST_F(RunFlowTest, BareNameIsConvertedInTheStartDirectory) {
+  Type("YN");
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
+  // The page keeps its real name; the old one is kept as OLDWEB.HTM.
+  EXPECT_EQ(Web(), (std::vector<std::string>{"OLDWEB.HTM", "page.htm"}));
+  EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
+  EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), kPage);
+
+  // The question, with the path in capitals and highlighted.
+  const std::string path = "C:\\WEB\\PAGE.HTM";
+  const auto* q = FrameWith(10, 5, "Begin checking file " + path + " ?    YES  NO ");
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->at(10, 5).attr, kWhiteOnBlack);
+  EXPECT_EQ(q->at(10, 25).attr, kYellowOnBlack);
+  EXPECT_EQ(q->at(10, 25 + static_cast<int>(path.size())).attr, kWhiteOnBlack);
+  const int yes = 25 + static_cast<int>(path.size()) + 5;
+  EXPECT_EQ(q->at(10, yes).attr, kWhiteOnRed);  // " YES " preselected
+  // The progress screen.
+  const auto* p = FrameWith(10, 5, "Checking file " + path);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(RowText(*p, 12, 5, 33), "Reading character position:  ");
+  EXPECT_EQ(RowText(*p, 14, 5, 19), "Changes made:  ");
+  // Done, with the final numbers, and the delete question on row 20.
+  const auto* d = FrameWith(10, 5, "DONE", kYellowOnBlack);
+  ASSERT_NE(d, nullptr);
+  const std::string length = " " + std::to_string(kPage.size()) + " ";
+  EXPECT_EQ(RowText(*d, 12, 34, 33 + static_cast<int>(length.size())), length);
+  EXPECT_EQ(d->at(12, 35).attr, kWhiteOnRed);
+  EXPECT_EQ(RowText(*d, 14, 20, 22), " 2 ");
+  EXPECT_NE(FrameWith(20, 1, " Delete old Web file now saved as OLDWEB.HTM  ?   YES  NO ", -1),
+            nullptr);
+  EXPECT_EQ(platform::Foreground(), 7);
+  EXPECT_EQ(platform::Background(), 0);
+}
+
+TEST_F(RunFlowTest, PathFromAnotherFolderKeepsEveryFileThere) {
+  const std::vector<std::vector<std::string>> commandLines = {{"C:\\WEB\\PAGE.HTM"},
+                                                              {"c:\\web\\page.htm"},
+                                                              {"../web/page.htm"},
+                                                              {disk_->Host("web/page.htm")}};
+  for (const auto& args : commandLines) {
+    disk_->Write("web/page.htm", kPage);
+    InstallRecorder();
+    Type("YY");  // go on, then delete the old copy
+    EXPECT_EQ(RunWith("C:\\HOME", args), pagemend::kExitConverted) << args[0];
+    EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"})) << args[0];
+    EXPECT_EQ(disk_->Read("web/page.htm"), kConverted) << args[0];
+    EXPECT_TRUE(disk_->List("home").empty()) << args[0];
+    EXPECT_NE(FrameWith(10, 5, "Begin checking file C:\\WEB\\PAGE.HTM ?"), nullptr) << args[0];
+  }
+}
+
+TEST_F(RunFlowTest, OldCopyFromAnEarlierRunIsReplaced) {
+  disk_->Write("web/OLDWEB.HTM", "an older page");
+  Type("YN");
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
+  EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), kPage);
+  EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
+}
+
+TEST_F(RunFlowTest, EmptyPageShowsTheProgressScreenThenTheError) {
+  disk_->Write("web/page.htm", "");
+  Type("Y");
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitEmptyPage);
+  EXPECT_NE(FrameWith(12, 5, "Reading character position:  "), nullptr);
+  EXPECT_NE(FrameWith(10, 5, " File size = 0.  Program terminated. ", kWhiteOnRed), nullptr);
+  EXPECT_EQ(Recorder().beeps, 1);
+  EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"}));
+}
+
+TEST_F(RunFlowTest, FirstQuestionEscOrNoEndsAndSpaceGoesOn) {
+  for (const std::string key : {"\x1b", "N", "n"}) {
+    InstallRecorder();
+    Type(key);
+    EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
+    EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"}));
+    EXPECT_EQ(disk_->Read("web/page.htm"), kPage);
+    // Plain end: cleared screen, without the grey-on-black of the converter's end.
+    EXPECT_EQ(RowText(platform::Screen(), 10), std::string(80, ' '));
+    EXPECT_EQ(platform::Background(), 1);
+  }
+  InstallRecorder();
+  Type(" N");
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
+  EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
+  EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), kPage);
+}
+
+// ---- ESC during the conversion
+// -------------------------------------------------------------------
+
+const platform::ScreenState* QuitWindow() {
+  return FindFrame([](const platform::ScreenState& s) {
+    for (int row = 12; row <= 15; ++row) {
+      if (RowText(s, row).find("Quit EDITING  ?") != std::string::npos) return true;
+    }
+    return false;
+  });
+}
+
+int64_t PositionShown(const platform::ScreenState& s) {
+  const std::string cells = RowText(s, 12, 35, 46);
+  return std::stoll(cells);
+}
+
+TEST_F(RunFlowTest, EscThenNoCarriesOnWhereItWas) {
+  std::string converted;
+  const std::string page = BigPage(&converted);
+  disk_->Write("web/page.htm", page);
+  Type("Y");
+  TypeAt(36000.02, "\x1b");
+  TypeAt(36000.02, "N");
+  TypeAt(36100.0, "N");  // the delete question, long after the conversion
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
+  const auto* w = QuitWindow();
+  ASSERT_NE(w, nullptr);
+  // The window came up in the middle of the page.
+  const auto& frames = Recorder().frames;
+  const int64_t before = PositionShown(frames[static_cast<size_t>(w - frames.data()) - 1]);
+  EXPECT_GT(before, 0);
+  EXPECT_LT(before, static_cast<int64_t>(page.size()) / 2);
+  EXPECT_EQ(disk_->Read("web/page.htm"), converted);
+  EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), page);
+}
+
+TEST_F(RunFlowTest, EscThenYesQuitsAndLeavesThePageUntouched) {
+  std::string converted;
+  const std::string page = BigPage(&converted);
+  disk_->Write("web/page.htm", page);
+  Type("Y");
+  TypeAt(36000.02, "\x1b");
+  TypeAt(36000.02, "Y");
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitQuit);
+  EXPECT_NE(QuitWindow(), nullptr);
+  EXPECT_EQ(Web(), (std::vector<std::string>{"BWTEMP.WEB", "page.htm"}));
+  EXPECT_EQ(disk_->Read("web/page.htm"), page);
+  // BWTEMP.WEB holds what was converted until the quit.
+  const std::string part = disk_->Read("web/BWTEMP.WEB");
+  EXPECT_GT(part.size(), 0u);
+  EXPECT_LT(part.size(), converted.size());
+  EXPECT_EQ(converted.compare(0, part.size(), part), 0);
+  EXPECT_EQ(platform::Foreground(), 7);
+  EXPECT_EQ(platform::Background(), 0);
+}
+
+// ---- The swap
+// --------------------------------------------------------------------------------------
+
+TEST_F(RunFlowTest, RenameThatCannotBeDoneLeavesEverything) {
+  // OLDWEB.HTM is a folder: it is not deleted, and the page cannot take its name.
+  disk_->MakeDir("web/OLDWEB.HTM");
+  Type("Y");
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitRenameFailed);
+  EXPECT_NE(FrameWith(10, 5, " Could not rename file.  Operation aborted. ", kWhiteOnRed), nullptr);
+  EXPECT_EQ(Recorder().beeps, 1);
+  EXPECT_EQ(Web(), (std::vector<std::string>{"BWTEMP.WEB", "OLDWEB.HTM", "page.htm"}));
+  EXPECT_EQ(disk_->Read("web/page.htm"), kPage);
+  EXPECT_EQ(disk_->Read("web/BWTEMP.WEB"), kConverted);
+  EXPECT_EQ(FrameWith(10, 5, "DONE"), nullptr);
+}
+
+TEST_F(RunFlowTest, FailedRenameOfEitherFileKeepsThePageUnderItsName) {
+  for (long which : {1L, 2L}) {
+    disk_->Write("web/page.htm", kPage);
+    InstallRecorder();
+    Type("YY");
+    const int status = RunWith("C:\\WEB", {"page.htm"}, [which] {
+      platform::dos::InjectFault(FaultOp::kRename, which, 70);
+    });
+    EXPECT_EQ(status, pagemend::kExitRenameFailed) << which;
+    EXPECT_EQ(Web(), (std::vector<std::string>{"BWTEMP.WEB", "page.htm"})) << which;
+    EXPECT_EQ(disk_->Read("web/page.htm"), kPage) << which;
+    EXPECT_EQ(disk_->Read("web/BWTEMP.WEB"), kConverted) << which;
+    EXPECT_NE(FrameWith(10, 5, " Could not rename file.  Operation aborted. ", kWhiteOnRed),
+              nullptr);
+    platform::dos::ClearFaults();
+    std::filesystem::remove(disk_->Host("web/BWTEMP.WEB"));
+  }
+}
+
+// ---- File failures -----------------------------------------------------------------------------
+
+TEST_F(RunFlowTest, EveryFileFailureIsReportedAndNothingIsSwapped) {
+  struct Failure {
+    FaultOp op;
+    long n;
+    int error;
+    int status;
+    std::string message;
+  };
+  const std::vector<Failure> failures = {
+      {FaultOp::kOpen, 1, 72, pagemend::kExitOpenFailed,
+       " ERROR: Cannot open the page (disk-media error).  Program terminated. "},
+      {FaultOp::kOpen, 2, 70, pagemend::kExitOpenFailed,
+       " ERROR: Cannot open BWTEMP.WEB (write-protected).  Program terminated. "},
+      {FaultOp::kRead, 1, 72, pagemend::kExitReadFailed,
+       " ERROR: Cannot read the page (disk-media error).  Program terminated. "},
+      {FaultOp::kWrite, 1, 61, pagemend::kExitWriteFailed,
+       " ERROR: Cannot write BWTEMP.WEB (disk full).  Program terminated. "},
+      {FaultOp::kFlush, 1, 61, pagemend::kExitFlushFailed,
+       " ERROR: Cannot save BWTEMP.WEB (disk full).  Program terminated. "},
+      {FaultOp::kClose, 1, 61, pagemend::kExitCloseFailed,
+       " ERROR: Cannot close BWTEMP.WEB (disk full).  Program terminated. "},
+      {FaultOp::kClose, 2, 72, pagemend::kExitCloseFailed,
+       " ERROR: Cannot close the page (disk-media error).  Program terminated. "},
+  };
+  for (const Failure& f : failures) {
+    disk_->Write("web/page.htm", kPage);
+    std::filesystem::remove(disk_->Host("web/BWTEMP.WEB"));
+    InstallRecorder();
+    Type("Y");
+    const int status =
+        RunWith("C:\\WEB", {"page.htm"}, [&f] { platform::dos::InjectFault(f.op, f.n, f.error); });
+    EXPECT_EQ(status, f.status) << f.message;
+    EXPECT_NE(FrameWith(10, 5, f.message, kWhiteOnRed), nullptr) << f.message;
+    EXPECT_EQ(Recorder().beeps, 1) << f.message;
+    EXPECT_GE(Recorder().now - 36000.0, 3.0) << f.message;
+    EXPECT_EQ(disk_->Read("web/page.htm"), kPage) << f.message;
+    EXPECT_FALSE(disk_->Exists("web/OLDWEB.HTM")) << f.message;
+    platform::dos::ClearFaults();
+  }
+}
+
+TEST_F(RunFlowTest, WriteFailureInTheMiddleOfABigPage) {
+  std::string converted;
+  disk_->Write("web/page.htm", BigPage(&converted));
+  const std::string page = disk_->Read("web/page.htm");
+  Type("Y");
+  const int status =
+      RunWith("C:\\WEB", {"page.htm"}, [] { platform::dos::InjectFault(FaultOp::kWrite, 3, 61); });
+  EXPECT_EQ(status, pagemend::kExitWriteFailed);
+  EXPECT_EQ(disk_->Read("web/page.htm"), page);
+  EXPECT_FALSE(disk_->Exists("web/OLDWEB.HTM"));
+}
+
+TEST_F(RunFlowTest, ThePageCannotBeOneOfTheConvertersOwnFiles) {
+  for (const std::string name : {"OLDWEB.HTM", "bwtemp.web"}) {
+    disk_->Write("web/" + name, kPage);
+    InstallRecorder();
+    Type("YY");
+    EXPECT_EQ(RunWith("C:\\WEB", {name}), pagemend::kExitReservedName) << name;
+    EXPECT_EQ(disk_->Read("web/" + name), kPage) << name;
+    EXPECT_NE(FrameWith(10, 5, " ERROR: The page may not be named BWTEMP.WEB or OLDWEB.HTM. ",
+                        kWhiteOnRed),
+              nullptr);
+    std::filesystem::remove(disk_->Host("web/" + name));
+  }
+}
+
+// ---- Names that a command interpreter would take apart ----------------------------------------
+
+TEST_F(RunFlowTest, NamesWithBlanksAndShellCharactersAreSwappedLikeAnyOther) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> pages = {
+      {"my page.htm", {"my", "page.htm"}},
+      {"a;b$c`d&e'f.htm", {"a;b$c`d&e'f.htm"}},
+      {"x \"q\" $(touch y).htm", {"x \"q\" $(touch y).htm"}},
+  };
+  for (const auto& [name, args] : pages) {
+    std::filesystem::remove_all(disk_->Host("web"));
+    disk_->MakeDir("web");
+    disk_->Write("web/" + name, kPage);
+    InstallRecorder();
+    Type("YY");
+    EXPECT_EQ(RunWith("C:\\WEB", args), pagemend::kExitConverted) << name;
+    EXPECT_EQ(Web(), (std::vector<std::string>{name})) << name;
+    EXPECT_EQ(disk_->Read("web/" + name), kConverted) << name;
+  }
+}
+
+}  // namespace
