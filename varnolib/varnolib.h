@@ -23,3 +23,4 @@
 #include "varnolib/files/paths.h"
 #include "varnolib/files/disk_errors.h"
 #include "varnolib/files/filenames.h"
+#include "varnolib/files/drive_select.h"
