@@ -294,6 +294,15 @@ void Abort() {
   StatusWord = kResultAbort;
 }
 
+// Puts the buffered writes of an operation on the disk, so that a failure there is reported too.
+bool FlushFile(int file, const std::string& path) {
+  for (;;) {
+    const int error = dos::Flush(file);
+    if (error == 0) return true;
+    if (!RetryAfter(error, path)) return false;
+  }
+}
+
 void Save(int16_t operation, int32_t& start, const std::string& text, const std::string& flag) {
   const std::string file = operation == 1 ? ExternalTextFile(DatabaseFile) : StatusWord;
   if (operation == 1 && text.size() >= 10 &&
@@ -443,6 +452,9 @@ void Export(int32_t& start) {
   if (!ok) Abort();
 }
 
+void WriteOperation(int16_t operation, int32_t& start, const std::string& text,
+                    const std::string& flag);
+
 }  // namespace
 
 void OpenTextFile(const std::string& name) {
@@ -506,6 +518,16 @@ void ReadTextChain(const int16_t& code, std::string& text, const int32_t& start)
 
 void WriteTextChain(const int16_t& operation, int32_t& start, const std::string& text,
                     const std::string& flag) {
+  if (operation == 1 || (operation >= 4 && operation <= 7)) {
+    WriteOperation(operation, start, text, flag);
+    if (TextFileIsOpen() && !FlushFile(kTextFileNumber, TextFileName)) Abort();
+  }
+}
+
+namespace {
+
+void WriteOperation(int16_t operation, int32_t& start, const std::string& text,
+                    const std::string& flag) {
   switch (operation) {
     case 1:
     case 4:
@@ -524,5 +546,7 @@ void WriteTextChain(const int16_t& operation, int32_t& start, const std::string&
       break;
   }
 }
+
+}  // namespace
 
 }  // namespace varnolib
