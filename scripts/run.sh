@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the project and runs pagemend, in this terminal, on a copy of the sample saved web page
+# (examples/page) in a temporary folder, so the checkout stays as it is.
+#   scripts/run.sh            converts holiday.html of the copy
+#   scripts/run.sh PAGE       converts another page of the copy (e.g. longpagename.html)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+cmake --preset default >/dev/null
+cmake --build --preset default
+bin="$here/build/default/pagemend/pagemend"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/pagemend-run.XXXXXX")"
+cp -R "$here/examples/page" "$work/page"
+page="${1:-holiday.html}"
+cd "$work/page"
+status=0
+"$bin" "$page" || status=$?
+echo
+echo "pagemend ended with status $status. The copy is in $work/page:"
+ls -l "$work/page"
+if [ -f "$work/page/OLDWEB.HTM" ]; then
+  echo
+  echo "Changes (old page OLDWEB.HTM against the converted $page):"
+  diff OLDWEB.HTM "$page" || true
+fi
+exit "$status"
