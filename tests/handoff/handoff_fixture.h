@@ -14,6 +14,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/headless.h"
@@ -58,6 +60,57 @@ inline std::string Ferry(const std::string& word, const std::string& dataDir,
 // The attribute the library draws with for a foreground and background slot value.
 inline uint8_t Attr(int fg, int bg) {
   return platform::MakeAttr(fg, bg);
+}
+
+// A backend that takes a picture of the screen each time the program looks at the keyboard, so
+// that a window can be inspected while it waits for its key or its timeout. Keys are the bytes
+// of a script; a wait with no key left ends the program like the headless backend does.
+inline std::vector<platform::ScreenState>& Shots() {
+  static std::vector<platform::ScreenState> shots;
+  return shots;
+}
+
+class SnapshotBackend : public platform::Backend {
+ public:
+  SnapshotBackend(std::string keys, platform::MemoryFigures memory)
+      : keys_(std::move(keys)), memory_(memory) {
+    Shots().clear();
+  }
+  void Present(const platform::ScreenState&, bool) override {}
+  std::string ReadKeyNoWait() override {
+    Shots().push_back(platform::Screen());
+    return Next();
+  }
+  std::string WaitKey() override {
+    Shots().push_back(platform::Screen());
+    std::string key = Next();
+    if (key.empty()) throw hl::ProgramEnded{hl::kScriptExhausted};
+    return key;
+  }
+  void DiscardKeys() override {}
+  double Clock() override { return now_ += 0.01; }
+  void Beep() override {}
+  uint8_t VideoMode() override { return 3; }
+  platform::MemoryFigures Memory() override { return memory_; }
+  [[noreturn]] void End(int status) override { throw hl::ProgramEnded{status}; }
+
+ private:
+  std::string Next() {
+    if (keys_.empty()) return {};
+    std::string key(1, keys_[0]);
+    keys_.erase(0, 1);
+    return key;
+  }
+  std::string keys_;
+  platform::MemoryFigures memory_;
+  double now_ = 36000.0;
+};
+
+// The characters of columns from..to of a row of a picture.
+inline std::string ShotText(const platform::ScreenState& shot, int row, int from, int to) {
+  std::string out;
+  for (int c = from; c <= to; ++c) out.push_back(static_cast<char>(shot.at(row, c).ch));
+  return out;
 }
 
 class HandoffTest : public ::testing::Test {
