@@ -1,4 +1,4 @@
-// Part 2.3: GetKey, PollKey, ChooseYesNo, WaitMarker, ConfirmQuit, PollQuit.
+// GetKey, PollKey, ChooseYesNo, WaitMarker, ConfirmQuit, PollQuit.
 #include "screen_fixture.h"
 
 namespace screen_test {

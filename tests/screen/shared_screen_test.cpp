@@ -1,4 +1,4 @@
-// Part 2.1: InitSharedScreen and InitColorScheme.
+// InitSharedScreen and InitColorScheme.
 #include "screen_fixture.h"
 
 #include "platform/dos.h"

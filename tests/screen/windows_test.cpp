@@ -1,4 +1,4 @@
-// Part 2.2: pop-up windows, framed boxes and screen helpers.
+// Pop-up windows, framed boxes and screen helpers.
 #include "screen_fixture.h"
 
 namespace screen_test {

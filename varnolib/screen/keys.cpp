@@ -1,4 +1,4 @@
-// Part 2.3: key reading, yes/no chooser, WAIT marker and quit confirmation.
+// Key reading, yes/no chooser, WAIT marker and quit confirmation.
 #include "varnolib/screen/keys.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ void UpperLetter(std::string& key) {
   if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
 }
 
-// The colours of a cell the way ReadCellColors (Part 2.2) reads them.
+// The colours of a cell the way ReadCellColors reads them.
 void CellColors(int row, int col, int16_t& foreground, int16_t& background) {
   const uint8_t attr = platform::ReadCell(row, col).attr;
   foreground = static_cast<int16_t>(attr & 0x0F);

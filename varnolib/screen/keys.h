@@ -1,4 +1,4 @@
-// Part 2.3: key reading, yes/no chooser, WAIT marker and quit confirmation.
+// Key reading, yes/no chooser, WAIT marker and quit confirmation.
 //
 // Keys are strings: an ordinary key is one character, an extended key is code 0 followed by the
 // scan code. Arguments by reference; pure inputs are const references.

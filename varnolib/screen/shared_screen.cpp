@@ -1,4 +1,4 @@
-// Part 2.1: shared screen state and start-up.
+// Shared screen state and start-up.
 #include "varnolib/screen/shared_screen.h"
 
 #include "platform/dos.h"

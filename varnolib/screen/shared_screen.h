@@ -1,4 +1,4 @@
-// Part 2.1: shared screen state and start-up.
+// Shared screen state and start-up.
 //
 // The shared strings, arrays and flags every library routine and program reads, and the start-up
 // sequence that fills them. All of it is process-wide state in namespace varnolib, set by
@@ -36,11 +36,11 @@ extern std::string StartDir;        // current drive and directory at start-up (
 // ---- Shared arrays (indices from 0; sized as dimensioned by InitSharedScreen) ----------------
 extern std::vector<int16_t> ColorScheme;                  // 0..15: light form of slots 1..10
 extern std::vector<int16_t> DarkScheme;                   // 0..15: dark form of slots 1..10
-extern std::vector<std::string> UnpackedItems;            // 0..1 (grown by subsystem 6)
-extern std::vector<std::string> DriveLetters;             // 0..4 (subsystem 3)
-extern std::vector<std::string> DriveSizes;               // 0..4 (subsystem 3)
-extern std::vector<std::vector<int16_t>> SelectionMarks;  // 0..3 by 0..5 (subsystem 5)
-extern std::vector<std::string> ClipboardLines;           // 0..5 (subsystem 5)
+extern std::vector<std::string> UnpackedItems;            // 0..1 (grown by the text store routines)
+extern std::vector<std::string> DriveLetters;             // 0..4 (floppy drive slots)
+extern std::vector<std::string> DriveSizes;               // 0..4 (floppy drive slots)
+extern std::vector<std::vector<int16_t>> SelectionMarks;  // 0..3 by 0..5 (field editor)
+extern std::vector<std::string> ClipboardLines;           // 0..5 (field editor)
 
 // 1 on a colour screen, 0 on a monochrome one.
 extern int16_t ColorDisplay;

@@ -1,4 +1,4 @@
-// Part 2.2: pop-up windows, framed boxes and screen helpers.
+// Pop-up windows, framed boxes and screen helpers.
 #include "varnolib/screen/windows.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ std::string Repeat(int n, int code) {
   return std::string(static_cast<size_t>(std::max(n, 0)), C(code));
 }
 
-// Floor division, as the spec's ⌊a / b⌋ (b > 0).
+// Floor division, rounding towards minus infinity (b > 0).
 int FloorDiv(int a, int b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }

@@ -1,4 +1,4 @@
-// Part 2.2: pop-up windows, framed boxes and screen helpers.
+// Pop-up windows, framed boxes and screen helpers.
 //
 // Every routine takes its arguments by reference; those marked in/out are written back. Pure
 // inputs are const references, so callers may pass literals there. Integers are 16-bit signed.
