@@ -792,9 +792,9 @@ class Editor {
     }
     const std::string plain = ReadBack(true);
     const size_t offset = std::min(RowOffset(), plain.size());
-    std::string after = plain.substr(offset);
-    if (row_ == lastRow_ - 1) after.clear();
-    text_ = plain.substr(0, offset) + std::string(rowWidth_, ' ') + after;
+    // The cursor's row and the rows below move down one row, also from the row just above the
+    // last one; what no longer fits after the field's last cell is not drawn.
+    text_ = plain.substr(0, offset) + std::string(rowWidth_, ' ') + plain.substr(offset);
     Relayout();
   }
 
