@@ -92,8 +92,11 @@ void ShowConverterTitle(int16_t& row) {
   varnolib::ClearScreen();
   platform::SetColors(DarkScheme[2], ColorScheme[1]);
   int16_t col = 1;
-  varnolib::DrawDoubleBoxAt(6, 1, "", col, 80);
-  row = static_cast<int16_t>(platform::CursorRow());
+  const int16_t top = 1, lines = 6;
+  varnolib::DrawDoubleBoxAt(lines, top, "", col, 80);
+  // The frame's bottom edge (row 8). Taken from the geometry rather than from the cursor: a
+  // bottom edge printed up to column 80 may leave the cursor on the row below.
+  row = static_cast<int16_t>(top + lines + 1);
   platform::SetColors(ColorScheme[1], DarkScheme[7]);
   platform::Locate(1, 1);
   int16_t column = 0, left = 1;

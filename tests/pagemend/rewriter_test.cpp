@@ -317,7 +317,7 @@ TEST_F(RewriterTest, RandomPagesMatchTheByteByByteModel) {
 // ---- The two numbers on the screen -------------------------------------------------------------
 
 TEST_F(RewriterTest, ShowsTheFinalPositionAndTheCountInTheColoursInForce) {
-  const std::string page = "<p>" + Img("ALongFileName.GIF") + Img("pic.gif") + "</p>";
+  const std::string page = "<br>\n" + Img("ALongFileName.GIF") + Img("pic.gif") + "</p>";
   const Converted got = Convert(page);
   ASSERT_EQ(got.changes, 1);
   const std::string pos = " " + std::to_string(page.size()) + " ";

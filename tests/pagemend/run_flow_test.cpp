@@ -76,6 +76,13 @@ class RunFlowTest : public ::testing::Test {
     });
   }
 
+  // The answer to the first question typed ahead; the one to the delete question pressed long
+  // after the conversion (a key waiting during the conversion is taken by its keyboard poll).
+  static void Answers(const std::string& first, const std::string& atDelete) {
+    Type(first);
+    TypeAt(36100.0, atDelete);
+  }
+
   std::vector<std::string> Web() const { return disk_->List("web"); }
 
   std::unique_ptr<TempDisk> disk_;
@@ -159,7 +166,7 @@ TEST_F(RunFlowTest, DirectoryGivenAsThePageIsNoPage) {
 // ---------------------------------------------------------------------------------
 
 TEST_F(RunFlowTest, BareNameIsConvertedInTheStartDirectory) {
-  Type("YN");
+  Answers("Y", "N");
   EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
   // The page keeps its real name; the old one is kept as OLDWEB.HTM.
   EXPECT_EQ(Web(), (std::vector<std::string>{"OLDWEB.HTM", "page.htm"}));
@@ -201,7 +208,7 @@ TEST_F(RunFlowTest, PathFromAnotherFolderKeepsEveryFileThere) {
   for (const auto& args : commandLines) {
     disk_->Write("web/page.htm", kPage);
     InstallRecorder();
-    Type("YY");  // go on, then delete the old copy
+    Answers("Y", "Y");  // go on, then delete the old copy
     EXPECT_EQ(RunWith("C:\\HOME", args), pagemend::kExitConverted) << args[0];
     EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"})) << args[0];
     EXPECT_EQ(disk_->Read("web/page.htm"), kConverted) << args[0];
@@ -212,7 +219,7 @@ TEST_F(RunFlowTest, PathFromAnotherFolderKeepsEveryFileThere) {
 
 TEST_F(RunFlowTest, OldCopyFromAnEarlierRunIsReplaced) {
   disk_->Write("web/OLDWEB.HTM", "an older page");
-  Type("YN");
+  Answers("Y", "N");
   EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
   EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), kPage);
   EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
@@ -240,7 +247,7 @@ TEST_F(RunFlowTest, FirstQuestionEscOrNoEndsAndSpaceGoesOn) {
     EXPECT_EQ(platform::Background(), 1);
   }
   InstallRecorder();
-  Type(" N");
+  Answers(" ", "N");
   EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
   EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
   EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), kPage);
@@ -323,7 +330,7 @@ TEST_F(RunFlowTest, FailedRenameOfEitherFileKeepsThePageUnderItsName) {
   for (long which : {1L, 2L}) {
     disk_->Write("web/page.htm", kPage);
     InstallRecorder();
-    Type("YY");
+    Answers("Y", "Y");
     const int status = RunWith("C:\\WEB", {"page.htm"}, [which] {
       platform::dos::InjectFault(FaultOp::kRename, which, 70);
     });
@@ -397,7 +404,7 @@ TEST_F(RunFlowTest, ThePageCannotBeOneOfTheConvertersOwnFiles) {
   for (const std::string name : {"OLDWEB.HTM", "bwtemp.web"}) {
     disk_->Write("web/" + name, kPage);
     InstallRecorder();
-    Type("YY");
+    Answers("Y", "Y");
     EXPECT_EQ(RunWith("C:\\WEB", {name}), pagemend::kExitReservedName) << name;
     EXPECT_EQ(disk_->Read("web/" + name), kPage) << name;
     EXPECT_NE(FrameWith(10, 5, " ERROR: The page may not be named BWTEMP.WEB or OLDWEB.HTM. ",
@@ -413,14 +420,14 @@ TEST_F(RunFlowTest, NamesWithBlanksAndShellCharactersAreSwappedLikeAnyOther) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> pages = {
       {"my page.htm", {"my", "page.htm"}},
       {"a;b$c`d&e'f.htm", {"a;b$c`d&e'f.htm"}},
-      {"x \"q\" $(touch y).htm", {"x \"q\" $(touch y).htm"}},
+      {"x 'q' $(touch y) & z.htm", {"x", "'q'", "$(touch", "y)", "&", "z.htm"}},
   };
   for (const auto& [name, args] : pages) {
     std::filesystem::remove_all(disk_->Host("web"));
     disk_->MakeDir("web");
     disk_->Write("web/" + name, kPage);
     InstallRecorder();
-    Type("YY");
+    Answers("Y", "Y");
     EXPECT_EQ(RunWith("C:\\WEB", args), pagemend::kExitConverted) << name;
     EXPECT_EQ(Web(), (std::vector<std::string>{name})) << name;
     EXPECT_EQ(disk_->Read("web/" + name), kConverted) << name;
