@@ -384,11 +384,12 @@ int RenameFile(std::string_view oldPath, std::string_view newPath) {
   std::string src = JoinHost(from.parent, from.names.back());
   std::string dst = JoinHost(to.parent, to.names.back());
   // The same entry under another spelling of its name is a change of case, not a clash.
-  if (to.exists && !(to.parent == from.parent && SameNoCase(to.names.back(), from.names.back()))) {
-    return 58;
-  }
-  if (to.exists)
+  const bool sameEntry =
+      to.exists && to.parent == from.parent && to.names.back() == from.names.back();
+  if (to.exists && !sameEntry) return 58;
+  if (sameEntry) {
     dst = JoinHost(to.parent, std::string(newPath.substr(newPath.find_last_of("\\/:") + 1)));
+  }
   if (::rename(src.c_str(), dst.c_str()) != 0) return ErrnoToDos(errno, 53);
   return 0;
 }

@@ -183,6 +183,10 @@ TEST_F(FileTest, DeleteRenameAndSize) {
   ASSERT_EQ(dos::RenameFile("C:\\MOVED.HTM", "MOVED.HTM"), 0);  // only the case changes
   EXPECT_TRUE(fs::exists(tmp / "MOVED.HTM"));
   EXPECT_FALSE(fs::exists(tmp / "Moved.htm"));
+  tmp.File("two.txt", "lower");
+  tmp.File("TWO.TXT", "upper");
+  EXPECT_EQ(dos::RenameFile("two.txt", "TWO.TXT"), 58);  // another file, not a change of case
+  EXPECT_EQ(TempFolder::Read(tmp / "TWO.TXT"), "upper");
   TempFolder other;
   dos::MapDrive('D', other.path().string());
   EXPECT_EQ(dos::RenameFile("C:\\MOVED.HTM", "D:\\X.HTM"), 74);
