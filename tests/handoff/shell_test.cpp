@@ -41,8 +41,8 @@ class ShellTest : public HandoffTest {
 
 TEST_F(ShellTest, CopyAndRenameKeepShellCharactersInNames) {
   const std::string names[] = {
-      "A;touch${IFS}pwned",  "B$(touch${IFS}pwned)", "C`touch${IFS}pwned`",
-      "D&touch${IFS}pwned&", "E'quoted'",
+      "A;touch${IFS}pwned", "B$(touch${IFS}pwned)", "C`touch${IFS}pwned`", "D&touch${IFS}pwned&",
+      "E'quoted'",
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
