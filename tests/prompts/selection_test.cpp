@@ -113,6 +113,47 @@ TEST_F(Selection, ReturnOnAPromptItemGivesItsKey) {
   }
 }
 
+TEST_F(Selection, KeyTextConversion) {
+  struct Case {
+    std::string item;  // a prompt item or, with "(", plain screen text
+    std::string key;
+  };
+  const std::vector<Case> cases = {
+      {"^RETURN^=Accept,", kCr},
+      {"^TAB^=Next field,", std::string{'\0', '\t'}},
+      {"^DEL^=Remove,", std::string{'\0', '\x53'}},
+      {"^ALT-X^=Go,", std::string{'\0', 'X'}},
+      {"^F10^=Menu,", "F10"},
+      {"^q^=Quit,", "Q"},
+      {"(S) SELECT OTHER,", "S"},
+      {"Print,", "P"},
+      {"^Esc^=Leave,", "ESC"},  // the key part of a prompt item keeps its letter case
+      {"(return) go", kCr},     // the key text of a "(" item is upper-cased first
+      {"(tab)", std::string{'\0', '\t'}},
+      {"(alt-k)", std::string{'\0', 'K'}},
+      {"(esc)", kEsc},
+      {"(del)", std::string{'\0', '\x53'}},
+      {"(xy)", "XY"},
+      {"(next)", "NEXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Start(3);
+    platform::Locate(5, 1);
+    const bool paren = c.item.front() == '(' && c.item.back() != ',';
+    if (paren) {
+      platform::Print(c.item);
+    } else {
+      varnolib::PrintPromptLine(c.item);
+    }
+    Type(kCr);
+    Select s;
+    s.delimiter = paren ? "(" : kMarker;
+    s.Run();
+    EXPECT_EQ(s.key, c.key);
+  }
+}
+
 TEST_F(Selection, BarColoursAndExactRestore) {
   Legend();
   const std::string before = Attrs(5);

@@ -35,6 +35,8 @@ namespace varnolib {
 //   sentinel: "" or the key text of the last item; when given, rows without items are skipped,
 //     empty key texts are accepted and moving down from the sentinel item leaves.
 //   delimiter: opening delimiter ("" = "("; code 255 for prompt lines).
+// Removing the bar puts the cells under it back exactly as they were. On return the cursor is at
+// the opening delimiter of the item under the bar (callers position it again before writing).
 void SelectOnScreen(const int16_t& firstRow, const int16_t& lastRow, std::string& key,
                     std::string& rawKey, const std::string& layout, const std::string& barStyle,
                     const int16_t& rowStep, const int16_t& firstCol, const int16_t& lastCol,
@@ -44,9 +46,11 @@ void SelectOnScreen(const int16_t& firstRow, const int16_t& lastRow, std::string
                     const std::string& exits, const std::string& sentinel,
                     const std::string& delimiter);
 
-// Finds the item whose characters from its opening delimiter on begin with text, row by row from
-// firstRow (by rowStep) to lastRow (0 = row 25), from firstCol to lastCol; in layout "V" only the
-// first item of each row is examined. row 0 and an empty itemText when there is none (an empty
+// Finds the item whose key text equals text, or whose characters from its opening delimiter on
+// begin with text, row by row from firstRow (by rowStep) to lastRow (0 = row 25), from firstCol
+// to lastCol; in layout "V" only the first item of each row is examined. Hands back its row,
+// column and whole text (up to the next item, a "[" cell, the stop character or lastCol, without
+// trailing spaces and a final comma); row 0 and an empty itemText when there is none (an empty
 // text finds nothing).
 void FindScreenItem(const int16_t& firstRow, const int16_t& lastRow, const int16_t& rowStep,
                     const int16_t& firstCol, const int16_t& lastCol, const std::string& layout,
