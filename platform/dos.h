@@ -37,8 +37,7 @@
 
 namespace platform::dos {
 
-// ---- Drives and directories
-// ----------------------------------------------------------------------
+// ---- Drives and directories ---------------------------------------------------------------------
 
 // Reads the drive settings from the environment again. Every current directory goes back to its
 // drive's root, except on the drive whose folder holds the host working directory: that drive
@@ -79,8 +78,7 @@ int HostPath(std::string_view path, std::string& hostPath);
 // absolute host path lies under no mapped drive.
 int DosPathOfHost(std::string_view hostPath, std::string& dosPath);
 
-// ---- Directory search
-// ----------------------------------------------------------------------------
+// ---- Directory search ---------------------------------------------------------------------------
 
 inline constexpr uint8_t kAttrReadOnly = 0x01;
 inline constexpr uint8_t kAttrHidden = 0x02;
@@ -105,8 +103,7 @@ int FindFirst(std::string_view pattern, uint8_t attributes, DirEntry& entry);
 // name, "*" only names without an extension.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-// ---- Files
-// ---------------------------------------------------------------------------------------
+// ---- Files --------------------------------------------------------------------------------------
 
 enum class OpenMode {
   kInput,   // read; 53 when missing
@@ -142,8 +139,7 @@ int RenameFile(std::string_view oldPath, std::string_view newPath);
 // Length of a file by name.
 int FileSize(std::string_view path, int64_t& size);
 
-// ---- Disk space and version
-// ----------------------------------------------------------------------
+// ---- Disk space and version ---------------------------------------------------------------------
 
 // As interrupt 21h function 36h answers it.
 struct DiskFree {
@@ -174,8 +170,7 @@ struct Version {
 };
 Version DosVersion();
 
-// ---- Environment
-// ---------------------------------------------------------------------------------
+// ---- Environment --------------------------------------------------------------------------------
 
 // An environment variable as the DOS view sees it. PATH is translated: each host folder of the
 // host PATH becomes its DOS path (folders under no drive are dropped), joined by ';'.
