@@ -264,6 +264,8 @@ TEST(ValueHelpers, RoundTo) {
       {1234.5678, 9, 1234.5678},
       {126.0, -1, 126.0},
       {126.4, -1, 130.0},
+      {2.5, 400, 2.5},
+      {2.5, -400, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.value) + "/" + std::to_string(c.decimals));

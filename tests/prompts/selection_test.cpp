@@ -484,6 +484,16 @@ TEST_F(Selection, MenuPickGeometryAndDrawing) {
   EXPECT_EQ(headless::RowAttrs(21, 36, 38), Bar(3, 0x4E));
 }
 
+TEST_F(Selection, MenuPickOnMonochromeStaysReadable) {
+  Start(7);
+  std::string key;
+  headless::RunProgram([&] { varnolib::MenuPick("Open,Save,Quit,", "Choose a file", key, ""); });
+  // Black text on the grey menu, the key letter in slot 3; the bar in reverse of the menu.
+  EXPECT_EQ(headless::RowAttrs(19, 34, 39), "\x70\x79\x70\x70\x70\x70");
+  EXPECT_EQ(headless::RowAttrs(18, 34, 39), Bar(6, 0x07));
+  EXPECT_EQ(headless::CellAt(17, 32).attr, 0x70);
+}
+
 TEST_F(Selection, MenuPickKeys) {
   struct Case {
     std::string keys, valid, key;

@@ -294,7 +294,8 @@ void RoundTo(double& value, const int16_t& decimals) {
   // Nearest integer with halves to the even neighbour (the default rounding mode). Values beyond
   // 32 bits are rounded in double precision rather than overflowing.
   auto nearest = [](double x) { return std::nearbyint(x); };
-  const double factor = std::pow(10.0, decimals);
+  // Beyond 308 places either way the factor leaves the range of a double.
+  const double factor = std::pow(10.0, std::clamp<int>(decimals, -308, 308));
   const double whole = std::floor(value);
   const double scaled = value * factor;
   const bool wide = scaled >= 2147483647.5 || scaled < -2147483648.5;
@@ -326,7 +327,10 @@ void BalanceWidth(const std::string& text, int16_t& width, int16_t& lines) {
   }
   int32_t count = n / width;
   const int32_t rest = n - count * width;
-  if (rest < width / 4.0) width = static_cast<int16_t>(width + rest / count + 1);
+  if (rest < width / 4.0) {
+    width = static_cast<int16_t>(
+        std::min<int32_t>(width + rest / count + 1, std::numeric_limits<int16_t>::max()));
+  }
   count = n / width + (n % width != 0 ? 1 : 0);
   lines = static_cast<int16_t>(std::min<int32_t>(count, std::numeric_limits<int16_t>::max()));
 }
