@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "dos/temp_drive.h"
@@ -267,6 +269,38 @@ TEST_F(DriveTest, LinksAreFollowedOnlyInsideTheDriveFolder) {
   EXPECT_EQ(dos::FindFirst("C:\\EVIL.*", 0, e), 53);
   EXPECT_EQ(TempFolder::Read(outside / "secret.txt"), "secret");
   EXPECT_FALSE(fs::exists(outside / "made-by-link.txt"));
+}
+
+// Random mixtures of "..", links and names: whatever resolves lies inside the drive folder.
+TEST_F(DriveTest, NoPathResolvesOutsideTheDriveFolder) {
+  TempFolder outside;
+  outside.Dir("x/y");
+  tmp.Dir("a/b");
+  fs::create_directory_symlink(outside.path(), tmp / "out");
+  fs::create_directory_symlink("..", tmp / "a/up");
+  fs::create_directory_symlink("../..", tmp / "a/b/upup");
+  fs::create_directory_symlink("/", tmp / "a/root");
+  const char* parts[] = {"..", ".", "A", "B", "OUT", "UP", "UPUP", "ROOT", "X", "Y", "NEW"};
+  std::mt19937 rng(3);
+  const std::string root = tmp.path().string();
+  int resolved = 0;
+  for (int i = 0; i < 4000; ++i) {
+    std::string path = rng() % 2 ? "C:\\" : "";
+    for (int n = rng() % 7; n >= 0; --n) {
+      path += parts[rng() % std::size(parts)];
+      if (n > 0) path += rng() % 2 ? "\\" : "/";
+    }
+    std::string host;
+    if (dos::HostPath(path, host) != 0) continue;
+    ++resolved;
+    ASSERT_TRUE(host == root || host.rfind(root + "/", 0) == 0) << path << " -> " << host;
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(host, ec);
+    ASSERT_TRUE(real.string() == root || real.string().rfind(root + "/", 0) == 0)
+        << path << " -> " << real;
+    if (i % 3 == 0) dos::ChangeDirectory(path);  // wander about as well
+  }
+  EXPECT_GT(resolved, 1000);
 }
 
 TEST(WildcardMatch, DosRules) {
