@@ -57,6 +57,10 @@ class EditorTest : public ::testing::Test {
     varnolib::MaskPasswords = 0;
     varnolib::ExtendRequest.clear();
     varnolib::TransferMode.clear();
+    for (auto& line : varnolib::ClipboardLines) line.clear();
+    for (auto& marks : varnolib::SelectionMarks) {
+      for (auto& v : marks) v = 0;
+    }
   }
 
   // Runs EditField with the keys typed one by one. When the keys do not end the edit, the
