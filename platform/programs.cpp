@@ -7,6 +7,7 @@
 #include "platform/programs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -283,8 +284,19 @@ int RunHost(const std::vector<std::string>& argv, bool interactive, int* command
   backend.Suspend();
   if (interactive) CarryScreenOver();
   std::fflush(nullptr);
+  // While the command has the terminal, Ctrl-C and Ctrl-\ are meant for it, not for this
+  // program, which only waits.
+  struct sigaction ignore {};
+  struct sigaction oldInt {};
+  struct sigaction oldQuit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &oldInt);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
     ::close(report[0]);
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
       // Runs in the process's own folder when the DOS one cannot be entered.
@@ -295,22 +307,22 @@ int RunHost(const std::vector<std::string>& argv, bool interactive, int* command
     ::_exit(127);
   }
   ::close(report[1]);
-  if (pid < 0) {
-    ::close(report[0]);
-    backend.Resume();
-    return -1;
-  }
   int err = 0;
-  ssize_t n;
-  do {
-    n = ::read(report[0], &err, sizeof err);
-  } while (n < 0 && errno == EINTR);
-  ::close(report[0]);
+  ssize_t n = 0;
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (pid > 0) {
+    do {
+      n = ::read(report[0], &err, sizeof err);
+    } while (n < 0 && errno == EINTR);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
+  ::close(report[0]);
+  ::sigaction(SIGINT, &oldInt, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
   backend.Resume();
-  if (n > 0) return -1;  // exec failed
+  if (pid < 0) return -1;  // fork failed
+  if (n > 0) return -1;    // exec failed
   if (commandStatus != nullptr) {
     if (WIFEXITED(status)) {
       *commandStatus = WEXITSTATUS(status);

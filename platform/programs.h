@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace platform::programs {
 
 // Runs one command line through the command interpreter and comes back. COPY and RENAME (REN)
@@ -22,8 +24,6 @@ int RunCommandLine(std::string_view commandLine, int* commandStatus = nullptr);
 void ReplaceProgram(std::string_view dosPath);
 
 }  // namespace platform::programs
-
-#include "platform/platform.h"
 
 namespace platform {
 
