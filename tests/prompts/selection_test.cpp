@@ -324,6 +324,24 @@ TEST_F(Selection, VerticalListArrowsAndExits) {
   }
 }
 
+TEST_F(Selection, TabMovesAlongTheRowInEveryLayout) {
+  for (const std::string layout : {"V", "H", ""}) {
+    SCOPED_TRACE(layout);
+    Start(3);
+    platform::Locate(4, 1);
+    platform::Print("(A) ALPHA  (B) BETA");
+    Type(kTab + Ext(77) + kCr);
+    Select s;
+    s.firstRow = s.lastRow = 4;
+    s.layout = layout;
+    s.delimiter = "(";
+    s.Run();
+    EXPECT_EQ(s.key, "B");
+    // The right arrow beeps in layout "V" (and finds no item after B in the others).
+    EXPECT_EQ(headless::Beeps(), 1);
+  }
+}
+
 TEST_F(Selection, HorizontalRowsMoveUnderTheMiddle) {
   auto rows = [] {
     Legend(5);  // ALT-S 1-21, ESC 23-33, F5 35-43
