@@ -97,7 +97,11 @@ TextStyle StyleFor(uint8_t attr, ColorCapability capability) {
 }
 
 void AppendSgr(std::string& out, const TextStyle* from, const TextStyle& to) {
-  if (from != nullptr && *from == to) return;
+  if (from != nullptr) {
+    TextStyle a = *from;
+    a.hidden = to.hidden;  // a hidden glyph is drawn as a blank, not by SGR
+    if (a == to) return;
+  }
   std::vector<int> full;
   FullParams(full, to);
   std::string best = SgrText(full);
