@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The sample program in a real terminal (tmux), as a person sees and answers it: box glyphs,
+# colours, a key round trip through the yes/no chooser, the monochrome rendering, a terminal too
+# small, Ctrl-Z and fg, and the terminal given back clean after the end and after SIGTERM.
+set -euo pipefail
+
+BIN="${VARNO_BINARY_DIR:?}/examples/varnodemo"
+[ -x "$BIN" ] || { echo "FAIL: $BIN not built"; exit 1; }
+command -v tmux >/dev/null || { echo "FAIL: tmux is not installed"; exit 1; }
+
+SOCK="varno-e2e-term-$$"
+WORK="$(mktemp -d)"
+cleanup() {
+  tmux -L "$SOCK" kill-server 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+T() { tmux -L "$SOCK" "$@"; }
+fail() {
+  echo "FAIL: $*"
+  echo "---- pane ----"
+  T capture-pane -p -t e2e 2>/dev/null || true
+  exit 1
+}
+screen_text() { T capture-pane -p -t e2e; }
+screen_sgr() { T capture-pane -p -e -t e2e; }
+# Polls the pane until it shows the text (fixed string), for at most 10 seconds.
+wait_for() {
+  local text="$1" i
+  for ((i = 0; i < 200; i++)); do
+    if screen_text | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+  done
+  fail "timed out waiting for: $text"
+}
+# Polls until the pane no longer shows the text.
+wait_gone() {
+  local text="$1" i
+  for ((i = 0; i < 200; i++)); do
+    if ! screen_text | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+  done
+  fail "timed out waiting for this to go: $text"
+}
+row_sgr() { screen_sgr | sed -n "${1}p"; }
+flag() { T display-message -p -t e2e "$1"; }
+
+# Each run goes through a small script that records the terminal modes before and after and
+# prints the exit status with a marker the pane did not show before.
+cat >"$WORK/run.sh" <<SCRIPT
+echo \$\$ >"$WORK/runpid"
+stty -g >"$WORK/before"
+"$BIN"
+status=\$?
+stty -g >"$WORK/after"
+echo "DEMO-EXIT=\$status"
+echo "\$status" >"$WORK/status"
+SCRIPT
+
+start_demo() {  # extra environment assignments as arguments
+  rm -f "$WORK/status"
+  T send-keys -t e2e "clear; env $* bash $WORK/run.sh" Enter
+}
+# Polls until the run has ended and checks its exit status.
+wait_status() {
+  local want="$1" i
+  for ((i = 0; i < 200; i++)); do
+    if [ -s "$WORK/status" ]; then
+      local got
+      got="$(cat "$WORK/status")"
+      [ "$want" = nonzero ] && [ "$got" != 0 ] && return 0
+      [ "$got" = "$want" ] && return 0
+      fail "exit status $got, expected $want"
+    fi
+    sleep 0.05
+  done
+  fail "timed out waiting for the program to end"
+}
+expect_clean_terminal() {
+  [ "$(flag '#{alternate_on}')" = 0 ] || fail "still in the alternate screen"
+  [ "$(flag '#{cursor_flag}')" = 1 ] || fail "cursor left hidden"
+  cmp -s "$WORK/before" "$WORK/after" || fail "terminal modes not restored"
+  screen_text | grep -qF "Sample program" && fail "the program's screen is still shown"
+  return 0
+}
+
+T -f /dev/null new-session -d -s e2e -x 80 -y 25 "env -i PATH=$PATH HOME=$WORK TERM=screen bash --norc --noprofile"
+T set-option -g escape-time 0
+T set-option -g default-terminal screen
+T set-option -g status off
+T set-window-option -g window-size manual
+T resize-window -t e2e -x 80 -y 25
+T send-keys -t e2e "PS1='$ '" Enter
+
+# ---- The menu: box glyphs and colours ---------------------------------------------------------
+start_demo TERM=screen-256color
+wait_for "Sample program"
+[ "$(flag '#{alternate_on}')" = 1 ] || fail "not drawn in the alternate screen"
+screen_text | sed -n 1p | grep -qF "╔══════" || fail "no double box top line"
+screen_text | sed -n 2p | grep -qE "^║.*║$" || fail "no double box sides"
+screen_text | sed -n 3p | grep -qF "╚══════" || fail "no double box bottom line"
+row_sgr 1 | grep -qF $'\e[97m' || fail "box not in bright white"
+row_sgr 1 | grep -qF $'\e[44m' || fail "box not on blue"
+screen_sgr | grep -F "Colour and monochrome schemes" | grep -qF $'\e[41m' ||
+  fail "the current menu item is not on red"
+screen_sgr | grep -F "Sample program" | grep -qF $'\e[93m' || fail "title not in yellow"
+
+chooser_key="$(screen_text | awk '/Yes\/no chooser/ {print $1; exit}')"
+[ -n "$chooser_key" ] || fail "the chooser is not in the menu"
+
+# ---- A key round trip through the chooser -----------------------------------------------------
+T send-keys -t e2e "$chooser_key"
+wait_for "Do you like what you see?"
+screen_sgr | grep -F "Do you like" | grep -qF $'\e[41m YES ' || fail "YES not highlighted"
+T send-keys -t e2e N
+wait_for "Answer: N"
+screen_sgr | grep -F "Do you like" | grep -qF $'\e[41m NO ' || fail "NO not highlighted"
+T send-keys -t e2e Space
+wait_for "Sample program"
+# Arrow keys (escape sequences through tmux) and a lone ESC.
+T send-keys -t e2e "$chooser_key"
+wait_for "Do you like what you see?"
+T send-keys -t e2e Right
+wait_for "Answer: N"
+T send-keys -t e2e Space
+wait_for "Sample program"
+T send-keys -t e2e "$chooser_key"
+wait_for "Do you like what you see?"
+T send-keys -t e2e Escape
+wait_for "Answer: ESC"
+T send-keys -t e2e Space
+wait_for "Sample program"
+
+# ---- Ctrl-Z suspends with the terminal restored, fg redraws -----------------------------------
+T send-keys -t e2e C-z
+wait_for "Stopped"
+[ "$(flag '#{alternate_on}')" = 0 ] || fail "suspended but still in the alternate screen"
+T send-keys -t e2e "fg" Enter
+wait_for "Sample program"
+[ "$(flag '#{alternate_on}')" = 1 ] || fail "not back in the alternate screen after fg"
+
+# ---- The end: the terminal as it was ----------------------------------------------------------
+T send-keys -t e2e Escape
+wait_status 0
+expect_clean_terminal
+
+# ---- SIGTERM ----------------------------------------------------------------------------------
+start_demo TERM=screen-256color
+wait_for "Sample program"
+demo_pid="$(pgrep -P "$(cat "$WORK/runpid")" | head -1)"
+[ -n "$demo_pid" ] || fail "no program process"
+kill -TERM "$demo_pid"
+wait_status 143
+expect_clean_terminal
+
+# ---- Monochrome: NO_COLOR ---------------------------------------------------------------------
+start_demo TERM=screen-256color NO_COLOR=1
+wait_for "Sample program"
+screen_sgr | grep -qE $'\e\\[(3[0-7]|4[0-7]|9[0-7])m' && fail "colours sent with NO_COLOR"
+screen_sgr | grep -F "Colour and monochrome schemes" | grep -qF $'\e[7m' ||
+  fail "the current menu item is not in reverse video"
+T send-keys -t e2e 1
+wait_for "Monochrome scheme"
+T send-keys -t e2e Space
+wait_for "Sample program"
+T send-keys -t e2e Escape
+wait_status 0
+expect_clean_terminal
+
+# ---- A terminal smaller than 80x25 ------------------------------------------------------------
+T resize-window -t e2e -x 70 -y 20
+start_demo TERM=screen-256color
+wait_status nonzero
+screen_text | grep -qF "at least 25 rows and 80 columns" || fail "no reason given on stderr"
+expect_clean_terminal
+T resize-window -t e2e -x 80 -y 25
+
+echo "PASS"
