@@ -9,10 +9,15 @@
 #include "pagemend/converter.h"
 
 #include <algorithm>
+#include <climits>
 #include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pagemend/failures.h"
 #include "platform/dos.h"
@@ -38,64 +43,42 @@ namespace {
 
 constexpr char kTempName[] = "BWTEMP.WEB";
 constexpr char kPageLabel[] = "the page";
+constexpr int64_t kNoHold = INT64_MAX;
+
+// The first `c` among the n bytes at p, or nullptr. Most searches end after a few dozen bytes,
+// where a call to memchr costs more than the search itself.
+inline const char* FindByte(const char* p, size_t n, char c) {
+#if defined(__SSE2__)
+  const __m128i needle = _mm_set1_epi8(c);
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
+    if (mask != 0) return p + i + __builtin_ctz(mask);
+  }
+  for (; i < n; ++i) {
+    if (p[i] == c) return p + i;
+  }
+  return nullptr;
+#else
+  return static_cast<const char*>(std::memchr(p, c, n));
+#endif
+}
 
 // Only the 26 letters a-z are folded.
 inline char Fold(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
-// A window of the page in memory: bytes at page positions base_ .. base_ + len_ - 1 (from 1).
-// Everything the loop still needs lies at ReadPos + 1 or later, so a refill drops what lies
-// before the position asked for.
-class PageReader {
- public:
-  void Start(size_t capacity) {
-    buf_.assign(std::max<size_t>(capacity, 8), '\0');
-    base_ = 1;
-    len_ = 0;
-  }
-
-  // The byte at `pos` with at least `want` bytes after it in memory (pos + want - 1 must not
-  // lie beyond PageLength); `avail` receives how many bytes from `pos` on are in memory.
-  const char* At(int64_t pos, size_t want, size_t& avail) {
-    int64_t off = pos - base_;
-    if (off < 0 || off + static_cast<int64_t>(want) > static_cast<int64_t>(len_)) {
-      Refill(pos, want);
-      off = 0;
-    }
-    avail = len_ - static_cast<size_t>(off);
-    return buf_.data() + off;
-  }
-
- private:
-  void Refill(int64_t pos, size_t want) {
-    const int64_t off = pos - base_;
-    if (off >= 0 && off < static_cast<int64_t>(len_)) {
-      const size_t keep = len_ - static_cast<size_t>(off);
-      std::memmove(buf_.data(), buf_.data() + off, keep);
-      len_ = keep;
-    } else {
-      // Only reached with pos just after the window: the file position is base_ + len_.
-      len_ = 0;
-    }
-    base_ = pos;
-    while (len_ < want) {
-      const int64_t left = PageLength - (base_ + static_cast<int64_t>(len_) - 1);
-      const size_t ask =
-          static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buf_.size() - len_)));
-      size_t got = 0;
-      const int error = platform::dos::Read(kPageFile, buf_.data() + len_, ask, got);
-      if (error != 0) FileFailure(FileStep::kRead, kPageLabel, error);
-      // The page is shorter than it was when it was opened.
-      if (got == 0) FileFailure(FileStep::kRead, kPageLabel, 62);
-      len_ += got;
-    }
-  }
-
-  std::vector<char> buf_;
-  int64_t base_ = 1;
-  size_t len_ = 0;
-};
+constexpr uint32_t Key(const char* e) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(e[0])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(e[1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(e[2])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(e[3]));
+}
+constexpr std::array<uint32_t, 8> kEndingKeys = {Key(".IMG"), Key("JPEG"), Key(".JPG"),
+                                                 Key("PICT"), Key(".GIF"), Key(".XBM"),
+                                                 Key(".HTM"), Key("HTML")};
 
 // The output buffer of "BWTEMP.WEB".
 class TempWriter {
@@ -105,11 +88,7 @@ class TempWriter {
     len_ = 0;
     active_ = true;
   }
-
-  void Put(char c) {
-    if (len_ == buf_.size()) Drain();
-    buf_[len_++] = c;
-  }
+  bool active() const { return active_; }
 
   void Put(const char* p, size_t n) {
     if (n > buf_.size() - len_) {
@@ -123,8 +102,6 @@ class TempWriter {
     len_ += n;
   }
 
-  void Put(std::string_view s) { Put(s.data(), s.size()); }
-
   // Hands what is buffered to the file.
   void Drain() {
     if (len_ == 0) return;
@@ -133,17 +110,17 @@ class TempWriter {
     WriteOut(buf_.data(), n);
   }
 
-  // Ends the writer: the rest is written (errors ignored, the program is ending anyway).
+  void Finish() {
+    Drain();
+    active_ = false;
+  }
+
+  // Ends the writer on the way out of the program: the rest is written, errors ignored.
   void Abandon() {
     if (!active_) return;
     active_ = false;
     if (len_ > 0) platform::dos::Write(kTempFile, std::string_view(buf_.data(), len_));
     len_ = 0;
-  }
-
-  void Finish() {
-    Drain();
-    active_ = false;
   }
 
  private:
@@ -161,10 +138,69 @@ class TempWriter {
   bool active_ = false;
 };
 
-PageReader reader;
 TempWriter writer;
-std::string collected;     // the reference being collected
-std::string shortName;     // its new name
+
+// The page in memory: the bytes at positions base .. base + len - 1 (positions from 1).
+//
+// The output is the page itself except where a reference is rewritten, so the bytes consumed are
+// not copied one by one: `pending` is the first consumed byte not yet handed to the writer, and
+// the stretch from there is handed over in one piece when a rewritten name must go in its place,
+// when the window moves on, and at the end. While a reference is being collected, `hold` keeps
+// its first byte (and everything after it) in memory: the window grows for a very long one.
+struct PageWindow {
+  std::vector<char> buf;
+  int64_t base = 1;
+  size_t len = 0;
+  int64_t pending = 1;
+  int64_t hold = kNoHold;
+
+  void Start(size_t capacity) {
+    buf.assign(std::max<size_t>(capacity, 8), '\0');
+    base = 1;
+    len = 0;
+    pending = 1;
+    hold = kNoHold;
+  }
+  int64_t End() const { return base + static_cast<int64_t>(len); }
+  const char* At(int64_t pos) const { return buf.data() + (pos - base); }
+
+  // Hands the consumed bytes before `upTo` to the writer.
+  void Emit(int64_t upTo) {
+    if (upTo > pending) writer.Put(At(pending), static_cast<size_t>(upTo - pending));
+    pending = upTo;
+  }
+
+  // Makes the `want` bytes from `pos` on (pos > ReadPos, all within the page) available.
+  void Ensure(int64_t pos, size_t want) {
+    if (pos + static_cast<int64_t>(want) > End()) Refill(pos + static_cast<int64_t>(want));
+  }
+
+  void Refill(int64_t needEnd) {
+    Emit(std::min(hold, ReadPos + 1));
+    const size_t drop = static_cast<size_t>(pending - base);
+    std::memmove(buf.data(), buf.data() + drop, len - drop);
+    len -= drop;
+    base = pending;
+    // Room for at least half a window of new bytes (a collected reference may fill it).
+    const size_t need = static_cast<size_t>(needEnd - base);
+    if (buf.size() - len < buf.size() / 2 || buf.size() < need) {
+      buf.resize(std::max(buf.size() * 2, need + buf.size() / 2));
+    }
+    while (End() < needEnd) {
+      const int64_t left = PageLength - End() + 1;
+      const size_t ask =
+          static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buf.size() - len)));
+      size_t got = 0;
+      const int error = platform::dos::Read(kPageFile, buf.data() + len, ask, got);
+      if (error != 0) FileFailure(FileStep::kRead, kPageLabel, error);
+      // The page is shorter than it was when it was opened.
+      if (got == 0) FileFailure(FileStep::kRead, kPageLabel, 62);
+      len += got;
+    }
+  }
+};
+
+PageWindow page;
 bool changesDue = false;   // a rewritten reference waits for the change count to be shown
 bool changesLast = false;  // ... and it came after the last position shown
 
@@ -185,24 +221,116 @@ void ShowProgress() {
   changesDue = changesLast = false;
 }
 
-// One pass whose byte (at ReadPos, already copied) is "<".
+// The new name of a reference R (at most 8 + 4 characters, into `name`). False when R is left as
+// it was: a ":" in it, or none of the listed endings.
+bool ShortName(std::string_view r, char* name, size_t& size, bool& counted) {
+  // A fragment is cut off; a ":" anywhere (a scheme or a drive) leaves the reference alone.
+  r = r.substr(0, r.find('#'));
+  if (r.size() < 4 || r.find(':') != std::string_view::npos) return false;
+  const size_t n = r.size();
+  const uint32_t key = Key(
+      std::array<char, 4>{Fold(r[n - 4]), Fold(r[n - 3]), Fold(r[n - 2]), Fold(r[n - 1])}.data());
+  if (std::find(kEndingKeys.begin(), kEndingKeys.end(), key) == kEndingKeys.end()) return false;
+  // Path: everything up to the last "/" before the final character goes.
+  const size_t slash = r.rfind('/', n - 2);
+  if (slash != std::string_view::npos) r = r.substr(slash + 1);
+  // Base name: up to the first "." and at most 8 characters.
+  size_t s = 0;
+  while (s < r.size() && s < 8 && r[s] != '.') ++s;
+  std::memcpy(name, r.data(), s);
+  size = s;
+  if (s < r.size()) {
+    // Extension: from the first "." at s or later, the last character not examined.
+    for (size_t k = s; k + 1 < r.size(); ++k) {
+      if (r[k] != '.') continue;
+      std::string_view ext = r.substr(k);
+      if (ext.size() > 4) ext = (ext == ".JPEG") ? std::string_view(".JPG") : ext.substr(0, 4);
+      std::memcpy(name + size, ext.data(), ext.size());
+      size += ext.size();
+      break;
+    }
+  }
+  counted = std::string_view(name, size) != r;
+  return true;
+}
+
+// The reference at positions from .. to - 1, its closing quote at `to` (consumed): a rewritten
+// name takes its place in the output; one that is not rewritten stays as it was.
+void RewriteReference(int64_t from, int64_t to) {
+  const std::string_view ref(page.At(from), static_cast<size_t>(to - from));
+  char name[16];
+  size_t size = 0;
+  bool counted = false;
+  if (!ShortName(ref, name, size, counted)) return;
+  if (counted) ++ChangeCount;
+  if (std::string_view(name, size) != ref) {
+    page.Emit(from);
+    writer.Put(name, size);
+    page.pending = to;
+  }
+  changesDue = true;
+  changesLast = true;
+}
+
+// Collects the reference after the opening quote at ReadPos, up to its closing quote. The page's
+// last byte is never collected: it is left to the main loop, and a reference still open there
+// stays in the output as it was.
+void CollectReference() {
+  const int64_t from = ReadPos + 1;
+  page.hold = from;
+  while (ReadPos + 1 < PageLength) {
+    page.Ensure(ReadPos + 1, 1);
+    const char* p = page.At(ReadPos + 1);
+    const size_t limit = static_cast<size_t>(
+        std::min<int64_t>(page.End() - (ReadPos + 1), PageLength - 1 - ReadPos));
+    const char* q = FindByte(p, limit, '"');
+    if (q != nullptr) {
+      ReadPos += q - p + 1;
+      RewriteReference(from, ReadPos);
+      break;
+    }
+    ReadPos += static_cast<int64_t>(limit);
+  }
+  page.hold = kNoHold;
+}
+
+// After a tag's keyword: the bytes up to and including the next double quote, wherever it is.
+void CopyToQuote() {
+  while (ReadPos < PageLength) {
+    page.Ensure(ReadPos + 1, 1);
+    const char* p = page.At(ReadPos + 1);
+    const size_t avail = static_cast<size_t>(page.End() - (ReadPos + 1));
+    const char* q = FindByte(p, avail, '"');
+    if (q == nullptr) {
+      ReadPos += static_cast<int64_t>(avail);
+      continue;
+    }
+    ReadPos += q - p + 1;
+    CollectReference();
+    return;
+  }
+}
+
+// The rest of a pass whose byte (at ReadPos) is "<".
 void TagPass() {
   if (ReadPos + 4 >= PageLength) return;
   const size_t want = static_cast<size_t>(std::min<int64_t>(6, PageLength - ReadPos));
-  size_t avail = 0;
-  const char* g = reader.At(ReadPos + 1, want, avail);
-  const char a = Fold(g[0]), b = Fold(g[1]), c = Fold(g[2]);
-  writer.Put(g, 3);
+  page.Ensure(ReadPos + 1, want);
+  const char* g = page.At(ReadPos + 1);
+  const char a = Fold(g[0]);
+  if (a != 'I' && a != 'A') {
+    ReadPos += 3;
+    return;
+  }
+  const char b = Fold(g[1]), c = Fold(g[2]);
   ReadPos += 3;
   if (a == 'I' && b == 'M' && c == 'G') {
     CopyToQuote();
     return;
   }
   // The second group must lie within the page; when it does not match it is not consumed.
-  if (want < 6) return;
-  if (a == 'A' && b == ' ' && c == 'H' && Fold(g[3]) == 'R' && Fold(g[4]) == 'E' &&
+  if (want == 6 && a == 'A' && b == ' ' && c == 'H' && Fold(g[3]) == 'R' && Fold(g[4]) == 'E' &&
       Fold(g[5]) == 'F') {
-    writer.Put(g + 3, 3);
     ReadPos += 3;
     CopyToQuote();
   }
@@ -211,131 +339,24 @@ void TagPass() {
 // Passes until `stop` bytes are consumed or the page ends.
 void RunPasses(int64_t stop) {
   while (ReadPos < PageLength && ReadPos < stop) {
-    size_t avail = 0;
-    const char* p = reader.At(ReadPos + 1, 1, avail);
-    const size_t limit =
-        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(avail), stop - ReadPos));
-    const void* lt = std::memchr(p, '<', limit);
-    const size_t run = lt ? static_cast<size_t>(static_cast<const char*>(lt) - p) : limit;
-    if (run > 0) {
-      writer.Put(p, run);
-      ReadPos += static_cast<int64_t>(run);
-      changesLast = false;
+    page.Ensure(ReadPos + 1, 1);
+    const char* p = page.At(ReadPos + 1);
+    const size_t limit = static_cast<size_t>(std::min(page.End(), stop + 1) - (ReadPos + 1));
+    const char* lt = FindByte(p, limit, '<');
+    changesLast = false;
+    if (lt == nullptr) {
+      ReadPos += static_cast<int64_t>(limit);
       continue;
     }
-    writer.Put('<');
-    ++ReadPos;
-    changesLast = false;
+    ReadPos += lt - p + 1;
     TagPass();
   }
 }
 
 }  // namespace
 
-void CopyToQuote() {
-  while (ReadPos < PageLength) {
-    size_t avail = 0;
-    const char* p = reader.At(ReadPos + 1, 1, avail);
-    const void* q = std::memchr(p, '"', avail);
-    if (q == nullptr) {
-      writer.Put(p, avail);
-      ReadPos += static_cast<int64_t>(avail);
-      continue;
-    }
-    const size_t n = static_cast<size_t>(static_cast<const char*>(q) - p) + 1;
-    writer.Put(p, n);
-    ReadPos += static_cast<int64_t>(n);
-    CollectReference();
-    return;
-  }
-}
-
-void CollectReference() {
-  collected.clear();
-  // The page's last byte is never collected: it is left to the main loop.
-  while (ReadPos + 1 < PageLength) {
-    size_t avail = 0;
-    const char* p = reader.At(ReadPos + 1, 1, avail);
-    const size_t limit = static_cast<size_t>(
-        std::min<int64_t>(static_cast<int64_t>(avail), PageLength - 1 - ReadPos));
-    const void* q = std::memchr(p, '"', limit);
-    if (q != nullptr) {
-      const size_t n = static_cast<size_t>(static_cast<const char*>(q) - p);
-      collected.append(p, n);
-      ReadPos += static_cast<int64_t>(n) + 1;
-      RewriteReference(collected);
-      return;
-    }
-    collected.append(p, limit);
-    ReadPos += static_cast<int64_t>(limit);
-  }
-  // No closing quote before the last byte: what was collected goes out as it was.
-  writer.Put(collected);
-}
-
-void ShortenReference(const std::string& reference, std::string& name, bool& rewritten,
-                      bool& counted) {
-  rewritten = false;
-  counted = false;
-  // A fragment is cut off; a ":" anywhere (a scheme or a drive) leaves the reference alone.
-  std::string_view r(reference);
-  r = r.substr(0, r.find('#'));
-  if (r.find(':') != std::string_view::npos) {
-    name = reference;
-    return;
-  }
-  std::string ending(r.substr(r.size() > 4 ? r.size() - 4 : 0));
-  for (char& ch : ending) ch = Fold(ch);
-  if (std::find(ReferenceEndings.begin(), ReferenceEndings.end(), ending) ==
-      ReferenceEndings.end()) {
-    name = reference;
-    return;
-  }
-  rewritten = true;
-  // Path: everything up to the last "/" before the final character goes.
-  if (r.size() >= 2) {
-    const size_t slash = r.rfind('/', r.size() - 2);
-    if (slash != std::string_view::npos) r = r.substr(slash + 1);
-  }
-  // Base name: up to the first "." and at most 8 characters.
-  size_t s = 0;
-  while (s < r.size() && s < 8 && r[s] != '.') ++s;
-  name.assign(r.substr(0, s));
-  if (s < r.size()) {
-    // Extension: from the first "." at s or later, the last character not examined.
-    size_t dot = std::string_view::npos;
-    for (size_t k = s; k + 1 < r.size(); ++k) {
-      if (r[k] == '.') {
-        dot = k;
-        break;
-      }
-    }
-    if (dot != std::string_view::npos) {
-      std::string_view ext = r.substr(dot);
-      if (ext.size() > 4) ext = (ext == ".JPEG") ? std::string_view(".JPG") : ext.substr(0, 4);
-      name.append(ext);
-    }
-  }
-  counted = name != r;
-}
-
-void RewriteReference(std::string& reference) {
-  bool rewritten = false, counted = false;
-  ShortenReference(reference, shortName, rewritten, counted);
-  if (!rewritten) {
-    writer.Put(reference);
-    writer.Put('"');
-    return;
-  }
-  if (counted) ++ChangeCount;
-  writer.Put(shortName);
-  writer.Put('"');
-  changesDue = true;
-  changesLast = true;
-}
-
 void ConvertPage() {
-  reader.Start(Tuning.readBuffer);
+  page.Start(Tuning.readBuffer);
   writer.Start(Tuning.writeBuffer);
   changesDue = changesLast = false;
   const int64_t stretch = static_cast<int64_t>(std::max<size_t>(Tuning.bytesPerPoll, 1));
@@ -352,11 +373,16 @@ void ConvertPage() {
     RunPasses(ReadPos + stretch);
     ShowProgress();
   }
+  page.Emit(ReadPos + 1);
   writer.Finish();
 }
 
 void EndConverter(int status) {
-  writer.Abandon();
+  // What was consumed reaches BWTEMP.WEB, as far as the conversion got.
+  if (writer.active()) {
+    page.Emit(ReadPos + 1);
+    writer.Abandon();
+  }
   varnolib::ClearScreen();
   platform::SetColors(varnolib::ColorScheme[7], varnolib::DarkScheme[6]);
   platform::dos::CloseAll();

@@ -38,17 +38,6 @@ void ConvertPage();
 // closes every open file and ends the program with `status`.
 [[noreturn]] void EndConverter(int status = 0);
 
-// The steps of ConvertPage, each called by the one before it.
-void CopyToQuote();
-void CollectReference();
-void RewriteReference(std::string& reference);
-
-// The new name of a reference and whether it counts as a change: the whole rewrite rule on its
-// own. `rewritten` is false when the reference is left as it was (a ":" in it, no listed ending);
-// then `name` is the reference unchanged.
-void ShortenReference(const std::string& reference, std::string& name, bool& rewritten,
-                      bool& counted);
-
 // Buffer sizes of the page reader and the output writer (bytes), and how many page bytes are
 // consumed between two keyboard polls. For tests; the defaults suit real pages.
 struct ConverterTuning {
