@@ -61,7 +61,7 @@ void HotKeyHandler(std::string& key) {
 
   {
     CallerWindowKept kept;
-    key = "Y";
+    key.assign(1, 'Y');  // assign() keeps GCC 12 from a false -Wrestrict alarm
     std::string name = "Program";
     int16_t row = 18;
     ConfirmQuit(key, name, row);
