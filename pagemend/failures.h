@@ -5,18 +5,19 @@
 
 namespace pagemend {
 
-// Exit statuses. 0 also when the user declines at the first question.
+// Exit statuses. 0 also when the user declines at the first question. 3 is left out: it is the
+// status with which a run through a pipe ends when its input has run out.
 inline constexpr int kExitConverted = 0;
 inline constexpr int kExitNoPage = 1;         // no path given, or the page is not there
 inline constexpr int kExitEmptyPage = 2;      // the page holds no bytes
-inline constexpr int kExitRenameFailed = 3;   // the old and the new page could not be swapped
-inline constexpr int kExitQuit = 4;           // ESC and Yes during the conversion
-inline constexpr int kExitOpenFailed = 5;     // the page or BWTEMP.WEB could not be opened
-inline constexpr int kExitReadFailed = 6;     // reading the page failed
-inline constexpr int kExitWriteFailed = 7;    // writing BWTEMP.WEB failed (disk full, ...)
-inline constexpr int kExitFlushFailed = 8;    // BWTEMP.WEB could not be flushed to the disk
-inline constexpr int kExitCloseFailed = 9;    // the page or BWTEMP.WEB could not be closed
-inline constexpr int kExitReservedName = 10;  // the page itself is named BWTEMP.WEB or OLDWEB.HTM
+inline constexpr int kExitRenameFailed = 4;   // the old and the new page could not be swapped
+inline constexpr int kExitQuit = 5;           // ESC and Yes during the conversion
+inline constexpr int kExitOpenFailed = 6;     // the page or BWTEMP.WEB could not be opened
+inline constexpr int kExitReadFailed = 7;     // reading the page failed
+inline constexpr int kExitWriteFailed = 8;    // writing BWTEMP.WEB failed (disk full, ...)
+inline constexpr int kExitFlushFailed = 9;    // BWTEMP.WEB could not be flushed to the disk
+inline constexpr int kExitCloseFailed = 10;   // the page or BWTEMP.WEB could not be closed
+inline constexpr int kExitReservedName = 11;  // the page itself is named BWTEMP.WEB or OLDWEB.HTM
 
 enum class FileStep { kOpen, kRead, kWrite, kFlush, kClose };
 
