@@ -183,7 +183,8 @@ void ScreenWriter::MoveTo(int row, int col, const ScreenState& screen, std::stri
         if (n != 1) AppendNumber(horizontal, n);
         horizontal.push_back('D');
         if (n <= 2) horizontal = std::string(static_cast<size_t>(n), '\b');
-        std::string fromStart = "\r" + forward(col - 1);
+        std::string fromStart(1, '\r');
+        fromStart += forward(col - 1);
         if (fromStart.size() < horizontal.size()) horizontal = std::move(fromStart);
       }
     }
