@@ -541,6 +541,22 @@ TEST_F(EditorTest, DataUrlLegendHasNoF2AndFourRowsHaveNone) {
   EXPECT_NE(Row(9, 1, 80).find("F5=HELP"), std::string::npos);
 }
 
+TEST_F(EditorTest, MonochromeLegendUsesThePromptLineDefaults) {
+  hl::Install();
+  hl::SetVideoMode(7);
+  InitSharedScreen();
+  platform::SetColors(7, 0);
+  platform::ClearScreen();
+  Outcome o = Edit({5, 20, 10, 2, 2}, "DATA", "abc", {});
+  const std::string legend = Row(6, 1, 80);
+  EXPECT_NE(legend.find("ALT-S=Save and Exit"), std::string::npos) << legend;
+  const size_t at = legend.find("ALT-S");
+  EXPECT_EQ(hl::CellAt(6, static_cast<int>(at) + 1).attr & 0x0F, ColorScheme[3]);
+  // Field colours grey on black, the cursor cell black on grey.
+  EXPECT_EQ(hl::CellAt(5, 11).attr, 0x07);
+  EXPECT_EQ(hl::CellAt(5, 10).attr, 0x70);
+}
+
 TEST_F(EditorTest, LabelTakesTheFirstCellsOnce) {
   FieldLabel = "Name: ";
   FieldLabelOn = 1;
