@@ -406,6 +406,13 @@ TEST_F(EditorTest, SaveResults) {
   }
 }
 
+TEST_F(EditorTest, CaseKeysLeaveTheirLetterInLastKey) {
+  Outcome o = Edit({5, 10, 10, 2, 2}, "", "abc", {Ext(hl::kAltU)});
+  EXPECT_EQ(o.lastKey, "U");
+  o = Edit({5, 10, 10, 2, 2}, "", "abc", {Ext(hl::kAltL)});
+  EXPECT_EQ(o.lastKey, "L");
+}
+
 TEST_F(EditorTest, AltXInMultiRowFieldAborts) {
   Outcome o = Edit({10, 150, 3, 2, 2}, "", "abc", {"X", Ext(hl::kAltX)});
   EXPECT_EQ(o.word, "ABORT");
@@ -508,6 +515,10 @@ TEST_F(EditorTest, DataLegendAndBlankingAtTheExit) {
   EXPECT_NE(legend.find("ESC=Abort"), std::string::npos);
   EXPECT_NE(legend.find("F5=HELP"), std::string::npos);
   EXPECT_NE(legend.find("F2=MORE SPACE"), std::string::npos);
+  // Key names in ColorScheme[2], the rest in grey, both on the background of (StartRow, 1).
+  const int key = static_cast<int>(legend.find("ALT-S")) + 1;
+  EXPECT_EQ(hl::CellAt(12, key).attr, platform::MakeAttr(ColorScheme[2], 0));
+  EXPECT_EQ(hl::CellAt(12, key + 5).attr, platform::MakeAttr(ColorScheme[7], 0));
   EXPECT_EQ(Row(10, 3, 5), "abc");
   // Frame rows on background 0.
   EXPECT_EQ((hl::CellAt(10, 40).attr >> 4) & 7, 0);
