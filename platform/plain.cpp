@@ -93,7 +93,25 @@ class PlainBackend final : public Backend {
   }
 
   void DiscardKeys() override {}  // keys in the input are answers still to come
-  double Clock() override { return LocalClockSeconds(); }
+  // A timed wait reads the clock in a tight loop: once the screen has stood still for a while,
+  // it naps a few milliseconds every millisecond instead of spinning a processor.
+  double Clock() override {
+    ++clockReads_;
+    const auto now = SteadyClock::now();
+    if (now - lastNapCheck_ >= std::chrono::milliseconds(1)) {
+      const uint64_t version = Screen().version;
+      if (version != napVersion_) {
+        napVersion_ = version;
+        lastChange_ = now;
+      }
+      if (clockReads_ > 50 && now - lastChange_ >= std::chrono::milliseconds(20)) {
+        poll(nullptr, 0, 10);
+      }
+      clockReads_ = 0;
+      lastNapCheck_ = now;
+    }
+    return LocalClockSeconds();
+  }
   void Beep() override {}
   uint8_t VideoMode() override { return videoMode_; }
 
@@ -187,6 +205,10 @@ class PlainBackend final : public Backend {
   bool written_ = false;
   int screens_ = 0;
   uint64_t seenVersion_ = 0;
+  uint64_t napVersion_ = 0;
+  long clockReads_ = 0;
+  SteadyClock::time_point lastNapCheck_{};
+  SteadyClock::time_point lastChange_{};
   int countdown_ = 1;
   int stride_ = 1;
   std::chrono::milliseconds escDelay_{50};

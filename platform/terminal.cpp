@@ -422,6 +422,11 @@ void TerminalSize(int& rows, int& cols) {
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kFrame = std::chrono::microseconds(16'667);
 constexpr auto kServiceInterval = std::chrono::milliseconds(1);
+// Clock reads within one service interval that mark a timed wait, the stillness of the screen
+// after which such a wait naps, and the nap.
+constexpr long kSpinningReads = 50;
+constexpr auto kStillBeforeNap = std::chrono::milliseconds(20);
+constexpr int kNapMs = 10;
 
 class TerminalBackend final : public Backend {
  public:
@@ -493,9 +498,22 @@ class TerminalBackend final : public Backend {
     keys_.clear();
   }
 
+  // A timed wait reads the clock and polls the keyboard in a tight loop. When the clock is read
+  // that often and the screen has stood still for a while, the loop naps on the keyboard for a
+  // few milliseconds (a key ends the nap at once) instead of spinning a processor.
   double Clock() override {
+    ++clockReads_;
     const auto now = SteadyClock::now();
-    if (now - lastService_ >= kServiceInterval) Service(now, false);
+    if (now - lastService_ >= kServiceInterval) {
+      const bool spinning = clockReads_ > kSpinningReads;
+      clockReads_ = 0;
+      Service(now, false);
+      if (spinning && keys_.empty() && now - lastChange_ >= kStillBeforeNap) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        const int ms = DecoderWaiting(decoder_) ? 1 : kNapMs;
+        if (poll(&p, 1, ms) > 0) ReadInput();
+      }
+    }
     return LocalClockSeconds();
   }
 
@@ -574,6 +592,10 @@ class TerminalBackend final : public Backend {
     ReadInput();
     if (DecoderWaiting(decoder_) && now - lastByte_ >= escDelay_) Settle();
     const ScreenState& screen = Screen();
+    if (screen.version != seenVersion_) {
+      seenVersion_ = screen.version;
+      lastChange_ = now;
+    }
     if ((screen.version != drawnVersion_ || !drawnOnce_) &&
         (waiting || now - lastFrame_ >= kFrame)) {
       Draw(screen, now);
@@ -650,6 +672,9 @@ class TerminalBackend final : public Backend {
   int countdown_ = 1;
   int stride_ = 1;
   uint64_t drawnVersion_ = 0;
+  uint64_t seenVersion_ = 0;
+  long clockReads_ = 0;
+  SteadyClock::time_point lastChange_{};
   bool drawnOnce_ = false;
   std::chrono::milliseconds escDelay_{50};
   SteadyClock::time_point lastService_{};
