@@ -53,7 +53,9 @@ void PutField(std::string& record, int offset, int32_t value) {
 
 // A number as the library prints it in texts: one leading blank, or the minus sign.
 std::string NumberText(int32_t value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+  std::string text = value < 0 ? "" : " ";
+  text += std::to_string(value);
+  return text;
 }
 
 // The drive a path lies on, as the disk error box names it.
