@@ -201,6 +201,7 @@ struct PageWindow {
 };
 
 PageWindow page;
+int64_t passPos = 0;       // the position shown by the last pass: that of its first byte
 bool changesDue = false;   // a rewritten reference waits for the change count to be shown
 bool changesLast = false;  // ... and it came after the last position shown
 
@@ -216,7 +217,7 @@ void ShowNumber(int16_t row, int16_t col, int64_t value) {
 // Brings the two numbers on the screen up to date, in the order the passes showed them.
 void ShowProgress() {
   if (changesDue && !changesLast) ShowNumber(ChangesRow, ChangesColumn, ChangeCount);
-  ShowNumber(PositionRow, PositionColumn, ReadPos);
+  ShowNumber(PositionRow, PositionColumn, passPos);
   if (changesDue && changesLast) ShowNumber(ChangesRow, ChangesColumn, ChangeCount);
   changesDue = changesLast = false;
 }
@@ -346,9 +347,11 @@ void RunPasses(int64_t stop) {
     changesLast = false;
     if (lt == nullptr) {
       ReadPos += static_cast<int64_t>(limit);
+      passPos = ReadPos;
       continue;
     }
     ReadPos += lt - p + 1;
+    passPos = ReadPos;
     TagPass();
   }
 }
@@ -359,6 +362,7 @@ void ConvertPage() {
   page.Start(Tuning.readBuffer);
   writer.Start(Tuning.writeBuffer);
   changesDue = changesLast = false;
+  passPos = ReadPos;
   const int64_t stretch = static_cast<int64_t>(std::max<size_t>(Tuning.bytesPerPoll, 1));
   std::string answer, name;
   int16_t row = 12;

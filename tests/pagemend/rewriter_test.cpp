@@ -329,6 +329,15 @@ TEST_F(RewriterTest, ShowsTheFinalPositionAndTheCountInTheColoursInForce) {
   EXPECT_EQ(platform::Screen().at(14, 21).attr, 0x4F);
 }
 
+TEST_F(RewriterTest, PositionShownIsThatOfTheLastPass) {
+  // The last pass starts at the "<" and its copy to a quote runs to the end of the page.
+  Convert("ab<IMG SRC=LongFileName.gif>");
+  EXPECT_EQ(RowText(platform::Screen(), 12, 34, 37), " 3  ");
+  // A tag whose reference ends before the last byte: the last pass is that byte's.
+  Convert("ab<IMG SRC=\"LongFileName.gif\">");
+  EXPECT_EQ(RowText(platform::Screen(), 12, 34, 37), " 30 ");
+}
+
 TEST_F(RewriterTest, CountIsShownForEveryRewrittenReferenceOnly) {
   // A rewritten but uncounted reference refreshes the count ...
   Convert(Img("pic.gif"));

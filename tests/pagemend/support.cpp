@@ -1,7 +1,6 @@
 #include "support.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,19 +154,4 @@ int RunCode(const std::function<void()>& body) {
   return platform::headless::RunProgram(body);
 }
 
-}  // namespace pagemend_test
-
-namespace pagemend_test {
-void DumpFrames(int row) {
-  for (size_t i = 0; i < current->frames.size(); ++i) {
-    const auto& f = current->frames[i];
-    std::string attrs;
-    for (int c = 1; c <= 20; ++c) {
-      char b[4];
-      snprintf(b, sizeof b, "%02X", f.at(row, c).attr);
-      attrs += b;
-    }
-    fprintf(stderr, "%zu: [%s] %s\n", i, RowText(f, row).c_str(), attrs.c_str());
-  }
-}
 }  // namespace pagemend_test

@@ -78,6 +78,5 @@ class TempDisk {
 
 // Runs code that may end the program; the exit status, or -1 when it returned.
 int RunCode(const std::function<void()>& body);
-void DumpFrames(int row);
 
 }  // namespace pagemend_test

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Writes a saved web page of about SIZE megabytes (10^6 bytes) of realistic markup: headings,
+paragraphs of text, tables, many image tags (long names, paths, .jpeg/.gif/.png, fragments) and
+many link tags (local pages, fragments, addresses with a scheme).
+
+usage: make_page.py SIZE_MB OUTPUT
+"""
+import random
+import sys
+
+WORDS = ("the harbour morning boat pier sky bay lighthouse market square second week travel "
+         "photograph summer holiday village church bridge river valley mountain walk lunch "
+         "evening sunset museum garden station train ticket family friends weather rain sun "
+         "beach castle tower street window door table chair coffee bread fish wine").split()
+DIRS = ["images/", "graphics/", "pics/2024/", "../shared/img/", "", "", "thumbnails/small/"]
+EXTS = [".jpeg", ".JPEG", ".jpg", ".gif", ".GIF", ".png", ".xbm", ".pict", ".img"]
+PAGES = [".html", ".htm", ".HTML", ".shtml", ".php"]
+
+
+def name(rng):
+    parts = [rng.choice(WORDS) for _ in range(rng.randint(1, 4))]
+    return rng.choice(["_", "-", "", "."]).join(parts) + str(rng.randint(0, 999))
+
+
+def block(rng):
+    out = []
+    out.append("<H2><A NAME=\"s%d\">%s</A></H2>\r\n" % (rng.randint(0, 9999),
+                                                          " ".join(rng.sample(WORDS, 4)).title()))
+    for _ in range(rng.randint(2, 5)):
+        text = []
+        for _ in range(rng.randint(20, 70)):
+            r = rng.random()
+            if r < 0.06:
+                text.append("<IMG SRC=\"%s%s%s\" ALT=\"%s\" WIDTH=%d HEIGHT=%d>" % (
+                    rng.choice(DIRS), name(rng), rng.choice(EXTS), rng.choice(WORDS),
+                    rng.randint(16, 640), rng.randint(16, 480)))
+            elif r < 0.10:
+                ref = rng.choice([
+                    "%s%s" % (name(rng), rng.choice(PAGES)),
+                    "%s%s#%s" % (name(rng), rng.choice(PAGES), rng.choice(WORDS)),
+                    "#%s" % rng.choice(WORDS),
+                    "http://www.example.com/%s/%s.html" % (rng.choice(WORDS), name(rng)),
+                ])
+                text.append("<a href=\"%s\">%s</a>" % (ref, rng.choice(WORDS)))
+            elif r < 0.13:
+                text.append("<B>%s</B>" % rng.choice(WORDS))
+            else:
+                text.append(rng.choice(WORDS))
+        out.append("<P>" + " ".join(text) + "</P>\r\n")
+    if rng.random() < 0.3:
+        out.append("<TABLE BORDER=1><TR><TD ALIGN=\"left\">%s</TD><TD>%s</TD></TR></TABLE>\r\n"
+                   % (rng.choice(WORDS), rng.choice(WORDS)))
+    return "".join(out)
+
+
+def main():
+    size = int(float(sys.argv[1]) * 1_000_000)
+    rng = random.Random(1998)
+    # A pool of distinct blocks, written in a random order until the size is reached.
+    pool = [block(rng).encode("ascii") for _ in range(4000)]
+    with open(sys.argv[2], "wb") as f:
+        f.write(b"<HTML>\r\n<HEAD><TITLE>Travel diary</TITLE></HEAD>\r\n<BODY>\r\n")
+        written = 0
+        while written < size:
+            b = pool[rng.randrange(len(pool))]
+            f.write(b)
+            written += len(b)
+        f.write(b"</BODY>\r\n</HTML>\r\n")
+
+
+if __name__ == "__main__":
+    main()
