@@ -117,6 +117,9 @@ TEST_F(TextStoreTest, AllZeroLayoutTrailerIsRefused) {
   hl::TypeKeys("\r");  // ends the error panel at once
   WriteTextChain(1, s, "record data" + std::string(10, '\0'), "");
   EXPECT_EQ(StatusWord, "ABORTSAVE");
+  EXPECT_EQ(varnolib::WindowRow, 12);  // the save error panel (code 6)
+  EXPECT_EQ(varnolib::WindowHeight, 3);
+  EXPECT_EQ(varnolib::WindowWidth, 38);
   EXPECT_EQ(s, 0);
   EXPECT_TRUE(SameBytes(ReadHost("EXTERNAL.DB"), before));
   // Through operation 4 the same text is stored: the check belongs to database texts.
@@ -280,6 +283,11 @@ TEST_F(TextStoreTest, LoopingChainReadStopsAfterAsManyPiecesAsRecords) {
   WriteHost("STORE.TXT", LoopingFile());
   hl::TypeKeys("\r");  // for the broken-chain panel
   const std::string text = ReadFrom(kStore, 11);
+  // The broken-chain panel (code 1) was shown and closed by the key.
+  EXPECT_EQ(varnolib::WindowRow, 14);
+  EXPECT_EQ(varnolib::WindowHeight, 4);
+  EXPECT_EQ(varnolib::WindowWidth, 30);
+  EXPECT_EQ(hl::KeysLeft(), 0u);
   EXPECT_EQ(text.size(), 13u * 132);
   EXPECT_EQ(text.substr(0, 396), Pattern(132, 'a') + Pattern(132, 'b') + Pattern(132, 'c'));
 }
@@ -309,6 +317,17 @@ TEST_F(TextStoreTest, ChainRunningPastTheEndReturnsWhatWasRead) {
   WriteHost("STORE.TXT", bytes);
   hl::TypeKeys("\r");
   EXPECT_EQ(ReadFrom(kStore, 11), Pattern(132, 'a') + Pattern(132, 'b') + Pattern(132, 'c'));
+  EXPECT_EQ(varnolib::WindowRow, 14);
+  // A whole chain shows no panel.
+  varnolib::WindowRow = 0;
+  EXPECT_EQ(ReadFrom(kStore, 12), Pattern(132, 'b') + Pattern(132, 'c'));
+  EXPECT_EQ(varnolib::WindowRow, 14);  // 13 still points past the end
+  bytes.replace(12 * 150 + 8, 4, Le32(0));
+  OpenTextFile("CLOSE");
+  WriteHost("STORE.TXT", bytes);
+  varnolib::WindowRow = 0;
+  EXPECT_EQ(ReadFrom(kStore, 12), Pattern(132, 'b') + Pattern(132, 'c'));
+  EXPECT_EQ(varnolib::WindowRow, 0);
 }
 
 TEST_F(TextStoreTest, DamagedCountsAndStackEntriesAreCheckedBeforeUse) {
@@ -412,6 +431,39 @@ TEST_F(TextStoreTest, FailedWriteAtEveryStepLeavesAConsistentFile) {
     }
   }
   EXPECT_GT(aborted, 10);
+}
+
+// The same with a read error at every step of a save that pops, reuses and frees records.
+TEST_F(TextStoreTest, FailedReadAtEveryStepLeavesAConsistentFile) {
+  int aborted = 0;
+  for (long failAt = 1; failAt <= 200; ++failAt) {
+    ResetSettings();
+    OpenTextFile("CLOSE");
+    fs::remove(Host("STORE.TXT"));
+    CreateStore(kStore);
+    const int32_t spare = SaveInto(kStore, 0, Pattern(10));
+    const int32_t s = SaveInto(kStore, 0, Pattern(400, 'o'));
+    SaveInto(kStore, spare, "");
+    OpenTextFile("CLOSE");
+    hl::ClearKeys();
+    hl::TypeKeys("\x1b");
+    dos::InjectFault(dos::FaultOp::kRead, failAt, 72);
+    int32_t result = 0;
+    const int status = hl::RunProgram([&] { result = SaveInto(kStore, s, Pattern(150, 'n')); });
+    dos::ClearFaults();
+    ASSERT_EQ(status, -1) << failAt;
+    const bool failed = StatusWord == "ABORT";
+    ExpectConsistent(ReadHost("STORE.TXT"), result, 7);
+    OpenTextFile("CLOSE");
+    const std::string text = ReadFrom(kStore, result);
+    if (!failed) {
+      EXPECT_EQ(text, Pattern(150, 'n'));
+      break;
+    }
+    ++aborted;
+    EXPECT_TRUE(text == Pattern(400, 'o') || Pattern(150, 'n').starts_with(text)) << failAt;
+  }
+  EXPECT_GT(aborted, 5);
 }
 
 TEST_F(TextStoreTest, RetryAfterAWriteErrorCompletesTheSave) {

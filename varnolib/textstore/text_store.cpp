@@ -79,10 +79,8 @@ bool RetryAfter(int error, const std::string& path) {
 bool ReadRecordOf(int file, int64_t n, std::string& buffer, const std::string& path) {
   for (;;) {
     const int error = dos::ReadRecord(file, n, buffer);
-    if (error == 0) {
-      buffer.resize(kTextRecordLength, '\0');
-      return true;
-    }
+    buffer.resize(kTextRecordLength, '\0');  // also after a failed read: the buffer keeps its size
+    if (error == 0) return true;
     if (!RetryAfter(error, path)) return false;
   }
 }
@@ -399,9 +397,11 @@ void Export(int32_t& start) {
   int64_t sourceLength = 0;
   dos::Length(kExportSourceNumber, sourceLength);
   const int64_t sourceRecords = (sourceLength + kTextRecordLength - 1) / kTextRecordLength;
-  std::string source(kTextRecordLength, '\0');
-  bool ok = ReadRecordOf(kExportSourceNumber, 1, source, sourcePath);
-  const int32_t sourceCount = ok ? GetField(source, kTextSlotOffset) : 0;
+  // Source records pass through TextRecord like every other; a copy is kept while the target
+  // record is read into it.
+  bool ok = ReadRecordOf(kExportSourceNumber, 1, TextRecord, sourcePath);
+  const int32_t sourceCount = ok ? GetField(TextRecord, kTextSlotOffset) : 0;
+  std::string source;
   auto sourceExists = [&](int32_t n) { return n >= 1 && n <= sourceCount && n <= sourceRecords; };
 
   const int32_t countBefore = TextRecCount;
@@ -410,10 +410,11 @@ void Export(int32_t& start) {
   int32_t current = start;
   bool more = ok && sourceExists(current);
   while (more) {
-    if (!ReadRecordOf(kExportSourceNumber, current, source, sourcePath)) {
+    if (!ReadRecordOf(kExportSourceNumber, current, TextRecord, sourcePath)) {
       ok = false;
       break;
     }
+    source = TextRecord;
     const int32_t target = DataRecordLimit() + 1;
     const int32_t sourceNext = GetField(source, kTextNextOffset);
     ++copies;
@@ -482,7 +483,13 @@ void OpenTextFile(const std::string& name) {
   dos::Length(kTextFileNumber, length);
   openFileRecords = (length + kTextRecordLength - 1) / kTextRecordLength;
   TextRecCount = 0;
-  if (!ReadText(1)) return;
+  if (!ReadText(1)) {
+    // Without its header the file cannot be used safely: leave nothing open.
+    dos::Close(kTextFileNumber);
+    TextFileName.clear();
+    openFileRecords = 0;
+    return;
+  }
   // A count beyond the records the file holds (a damaged header) is cut to them, so that no
   // record outside the file is ever read or counted as in use.
   TextRecCount = std::min<int64_t>(GetField(TextRecord, kTextSlotOffset),
