@@ -9,6 +9,7 @@ using varnolib::ReadMessageValue;
 
 const char kSample[] =
     "' settings of the sample\r\n"
+    "wrong]way[General]\r\n"
     "[General]\r\n"
     "NameLong=Beta\r\n"
     "Name = Alpha \r\n"

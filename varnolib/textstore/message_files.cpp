@@ -108,14 +108,14 @@ class FileBytes {
 };
 
 // True when the line from..to is a header naming `wanted` (in capitals): the text between its
-// first "[" (not directly after the comment mark "'") and the next "]", blanks at both ends
+// first "[" (not directly after the comment mark "'") and its first "]", blanks at both ends
 // removed, equals the name in any letter case.
 bool IsHeaderFor(FileBytes& file, int64_t from, int64_t to, const std::string& wanted) {
   const int64_t open = file.Find("[", from, to);
   if (open == 0) return false;
   if (open > from && file.At(open - 1) == '\'') return false;
-  const int64_t close = file.Find("]", open + 1, to);
-  if (close == 0) return false;
+  const int64_t close = file.Find("]", from, to);
+  if (close <= open) return false;
   int64_t p = open + 1;
   while (p < close && file.At(p) == ' ') ++p;
   for (char c : wanted) {
