@@ -154,9 +154,9 @@ void BM_Lookup(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Save)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Free)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Free)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lookup)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
