@@ -13,7 +13,8 @@ namespace varnolib {
 
 // value = the value of `key` in `section` of directory + "\" + fileName; "" when the section or
 // key is missing; unchanged when the file is missing (no box is shown). `section` is turned into
-// capitals.
+// capitals. MessageSwitch is set to "NO MESSAGE" for the file check; a missing file uses it up,
+// a found one leaves it set.
 void ReadMessageValue(const std::string& directory, const std::string& fileName,
                       std::string& section, const std::string& key, std::string& value);
 
