@@ -154,8 +154,12 @@ struct PageWindow {
   int64_t pending = 1;
   int64_t hold = kNoHold;
 
+  size_t chunk = 0;  // bytes asked of the file at once (reads this large go straight to the disk)
+
   void Start(size_t capacity) {
-    buf.assign(std::max<size_t>(capacity, 8), '\0');
+    chunk = std::max<size_t>(capacity, 8);
+    // Room beyond a whole chunk for the few bytes kept from the last one.
+    buf.assign(chunk + 4096, '\0');
     base = 1;
     len = 0;
     pending = 1;
@@ -181,15 +185,11 @@ struct PageWindow {
     std::memmove(buf.data(), buf.data() + drop, len - drop);
     len -= drop;
     base = pending;
-    // Room for at least half a window of new bytes (a collected reference may fill it).
-    const size_t need = static_cast<size_t>(needEnd - base);
-    if (buf.size() - len < buf.size() / 2 || buf.size() < need) {
-      buf.resize(std::max(buf.size() * 2, need + buf.size() / 2));
-    }
+    // Room for a whole chunk of new bytes; a long reference being collected grows the window.
+    if (buf.size() - len < chunk) buf.resize(len + chunk + 4096);
     while (End() < needEnd) {
       const int64_t left = PageLength - End() + 1;
-      const size_t ask =
-          static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buf.size() - len)));
+      const size_t ask = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(chunk)));
       size_t got = 0;
       const int error = platform::dos::Read(kPageFile, buf.data() + len, ask, got);
       if (error != 0) FileFailure(FileStep::kRead, kPageLabel, error);

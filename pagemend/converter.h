@@ -41,8 +41,8 @@ void ConvertPage();
 // Buffer sizes of the page reader and the output writer (bytes), and how many page bytes are
 // consumed between two keyboard polls. For tests; the defaults suit real pages.
 struct ConverterTuning {
-  size_t readBuffer = 256 * 1024;
-  size_t writeBuffer = 256 * 1024;
+  size_t readBuffer = 64 * 1024;
+  size_t writeBuffer = 64 * 1024;
   size_t bytesPerPoll = 16 * 1024;
 };
 extern ConverterTuning Tuning;
