@@ -295,6 +295,16 @@ struct Tty {
 Tty g_tty;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
+// Written by the handlers of SIGCONT, SIGTSTP and SIGWINCH so that a wait for a key wakes up
+// even when the signal came just before the wait began.
+int g_wake[2] = {-1, -1};
+
+void Wake() {
+  if (g_wake[1] >= 0) {
+    const ssize_t n = write(g_wake[1], "w", 1);
+    (void)n;
+  }
+}
 
 constexpr char kLeaveAlternate[] = "\x1b[m\x1b[?25h\x1b[?1049l";
 constexpr char kShowCursor[] = "\x1b[m\x1b[?25h";
@@ -326,7 +336,16 @@ void RestoreTerminal() {
     WriteRaw(kShowCursor, sizeof kShowCursor - 1);
   }
   if (g_tty.raw) {
+    // With SIGTTOU held back the modes are set even when the shell has already taken the
+    // terminal back (a wrapper script stopped by Ctrl-Z before this process did); otherwise
+    // the process would stop here and then stop a second time on resuming.
+    sigset_t ttou;
+    sigset_t before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &g_tty.saved);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     g_tty.raw = 0;
   }
 }
@@ -371,14 +390,33 @@ void OnStop(int) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTSTP, &sa, nullptr);
   g_continued = 1;
+  Wake();
   errno = savedErrno;
 }
 
 void OnContinue(int) {
-  g_continued = g_continued ? g_continued : 1;
+  const int savedErrno = errno;
+  g_continued = 1;
+  Wake();
+  errno = savedErrno;
 }
+
 void OnResize(int) {
+  const int savedErrno = errno;
   g_resized = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+// The signals held back while a frame is written, so that the terminal's restoration never
+// lands inside a half-written escape sequence.
+sigset_t FrameSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
+    sigaddset(&set, sig);
+  }
+  return set;
 }
 
 void InstallSignalHandlers() {
@@ -448,6 +486,12 @@ class TerminalBackend final : public Backend {
     writer_.SetCapability((hasColors && !noColor && !monoMode) ? ColorCapability::kColor
                                                                : ColorCapability::kMonochrome);
     tcgetattr(STDIN_FILENO, &g_tty.saved);
+    if (g_wake[0] < 0 && pipe(g_wake) == 0) {
+      for (int fd : g_wake) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+      }
+    }
     InstallSignalHandlers();
     EnterRaw();
     // A screen too small for the program is left alone: the program ends without drawing.
@@ -482,14 +526,20 @@ class TerminalBackend final : public Backend {
         timeout = static_cast<int>(
             std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
       }
-      pollfd p{STDIN_FILENO, POLLIN, 0};
-      const int r = poll(&p, 1, timeout);
+      pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+      const int r = poll(p, g_wake[0] >= 0 ? 2 : 1, timeout);
       if (r < 0) {
         if (errno == EINTR) continue;
         HangUp();
       }
-      if (r > 0 && (p.revents & POLLIN) == 0) HangUp();  // the terminal went away
-      if (r > 0 && !ReadInput() && (p.revents & (POLLHUP | POLLERR))) HangUp();
+      if (r > 0 && (p[1].revents & POLLIN)) {
+        char drain[64];
+        while (read(g_wake[0], drain, sizeof drain) > 0) {
+        }
+      }
+      if (p[0].revents == 0) continue;
+      if ((p[0].revents & POLLIN) == 0) HangUp();  // the terminal went away
+      if (!ReadInput() && (p[0].revents & (POLLHUP | POLLERR))) HangUp();
     }
   }
 
@@ -648,7 +698,13 @@ class TerminalBackend final : public Backend {
     HandleSignals();
     out_.clear();
     writer_.Render(screen, out_);
-    if (!out_.empty()) WriteRaw(out_.data(), out_.size());
+    if (!out_.empty()) {
+      const sigset_t hold = FrameSignals();
+      sigset_t before;
+      sigprocmask(SIG_BLOCK, &hold, &before);
+      WriteRaw(out_.data(), out_.size());
+      sigprocmask(SIG_SETMASK, &before, nullptr);
+    }
     drawnVersion_ = screen.version;
     drawnOnce_ = true;
     lastFrame_ = now;

@@ -12,7 +12,7 @@ SOCK="varno-e2e-term-$$"
 WORK="$(mktemp -d)"
 cleanup() {
   tmux -L "$SOCK" kill-server 2>/dev/null || true
-  rm -rf "$WORK"
+  rm -rf "$WORK" 2>/dev/null || { sleep 0.2; rm -rf "$WORK"; } || true
 }
 trap cleanup EXIT
 
@@ -50,6 +50,7 @@ flag() { T display-message -p -t e2e "$1"; }
 # prints the exit status with a marker the pane did not show before.
 cat >"$WORK/run.sh" <<SCRIPT
 echo \$\$ >"$WORK/runpid"
+ulimit -c 0
 stty -g >"$WORK/before"
 "$BIN"
 status=\$?
@@ -132,18 +133,27 @@ wait_for "Answer: ESC"
 T send-keys -t e2e Space
 wait_for "Sample program"
 
-# ---- Ctrl-Z suspends with the terminal restored, fg redraws -----------------------------------
-T send-keys -t e2e C-z
-wait_for "Stopped"
-[ "$(flag '#{alternate_on}')" = 0 ] || fail "suspended but still in the alternate screen"
-T send-keys -t e2e "fg" Enter
-wait_for "Sample program"
-[ "$(flag '#{alternate_on}')" = 1 ] || fail "not back in the alternate screen after fg"
-
 # ---- The end: the terminal as it was ----------------------------------------------------------
 T send-keys -t e2e Escape
 wait_status 0
 expect_clean_terminal
+
+# ---- Ctrl-Z suspends with the terminal restored, fg redraws ------------------------------------
+# The program runs as the shell's job itself here, so the shell reports the stop only after the
+# program has given the terminal back.
+T send-keys -t e2e "clear; TERM=screen-256color $BIN" Enter
+wait_for "Sample program"
+T send-keys -t e2e C-z
+wait_for "Stopped"
+[ "$(flag '#{alternate_on}')" = 0 ] || fail "suspended but still in the alternate screen"
+[ "$(flag '#{cursor_flag}')" = 1 ] || fail "suspended with the cursor hidden"
+T send-keys -t e2e "fg" Enter
+wait_for "Sample program"
+[ "$(flag '#{alternate_on}')" = 1 ] || fail "not back in the alternate screen after fg"
+T send-keys -t e2e Escape
+wait_gone "Sample program"
+T send-keys -t e2e 'echo "ST=$?"' Enter
+wait_for "ST=0"
 
 # ---- SIGTERM ----------------------------------------------------------------------------------
 start_demo TERM=screen-256color
@@ -152,6 +162,33 @@ demo_pid="$(pgrep -P "$(cat "$WORK/runpid")" | head -1)"
 [ -n "$demo_pid" ] || fail "no program process"
 kill -TERM "$demo_pid"
 wait_status 143
+expect_clean_terminal
+
+# ---- The other ending signals and a crash signal: the terminal is given back, then the
+# signal's own action ends the program ----------------------------------------------------------
+for sig in INT HUP QUIT SEGV; do
+  start_demo TERM=screen-256color
+  wait_for "Sample program"
+  demo_pid="$(pgrep -P "$(cat "$WORK/runpid")" | head -1)"
+  kill "-$sig" "$demo_pid"
+  wait_status "$((128 + $(kill -l "$sig")))"
+  expect_clean_terminal
+done
+
+# ---- SIGWINCH and SIGCONT redraw: text written over the screen by someone else goes away ----
+start_demo TERM=screen-256color
+wait_for "Sample program"
+demo_pid="$(pgrep -P "$(cat "$WORK/runpid")" | head -1)"
+pane_tty="$(flag '#{pane_tty}')"
+for sig in WINCH CONT; do
+  printf 'GARBAGE' >"$pane_tty"
+  wait_for "GARBAGE"
+  kill "-$sig" "$demo_pid"
+  wait_gone "GARBAGE"
+  screen_text | sed -n 1p | grep -qF "╔══════" || fail "not redrawn after SIG$sig"
+done
+T send-keys -t e2e Escape
+wait_status 0
 expect_clean_terminal
 
 # ---- Monochrome: NO_COLOR ---------------------------------------------------------------------
