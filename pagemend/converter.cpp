@@ -224,17 +224,28 @@ void ShowProgress() {
 
 // The new name of a reference R (at most 8 + 4 characters, into `name`). False when R is left as
 // it was: a ":" in it, or none of the listed endings.
-bool ShortName(std::string_view r, char* name, size_t& size, bool& counted) {
-  // A fragment is cut off; a ":" anywhere (a scheme or a drive) leaves the reference alone.
-  r = r.substr(0, r.find('#'));
-  if (r.size() < 4 || r.find(':') != std::string_view::npos) return false;
-  const size_t n = r.size();
+bool ShortName(std::string_view ref, char* name, size_t& size, bool& counted) {
+  // One look at R: the fragment is cut off at the first "#"; a ":" before it (a scheme or a
+  // drive) leaves the reference alone; the last two "/" are noted for the path cut.
+  const char* b = ref.data();
+  size_t n = 0, last = std::string_view::npos, before = std::string_view::npos;
+  for (; n < ref.size(); ++n) {
+    const char ch = b[n];
+    if (ch == '#') break;
+    if (ch == ':') return false;
+    if (ch == '/') {
+      before = last;
+      last = n;
+    }
+  }
+  if (n < 4) return false;
   const uint32_t key = Key(
-      std::array<char, 4>{Fold(r[n - 4]), Fold(r[n - 3]), Fold(r[n - 2]), Fold(r[n - 1])}.data());
+      std::array<char, 4>{Fold(b[n - 4]), Fold(b[n - 3]), Fold(b[n - 2]), Fold(b[n - 1])}.data());
   if (std::find(kEndingKeys.begin(), kEndingKeys.end(), key) == kEndingKeys.end()) return false;
   // Path: everything up to the last "/" before the final character goes.
-  const size_t slash = r.rfind('/', n - 2);
-  if (slash != std::string_view::npos) r = r.substr(slash + 1);
+  const size_t slash = last + 1 < n ? last : before;
+  const std::string_view r =
+      std::string_view(b, n).substr(slash == std::string_view::npos ? 0 : slash + 1);
   // Base name: up to the first "." and at most 8 characters.
   size_t s = 0;
   while (s < r.size() && s < 8 && r[s] != '.') ++s;
@@ -337,22 +348,75 @@ void TagPass() {
   }
 }
 
+// The first of the n positions at p where "<" is followed by I, i, A or a (the only places where
+// a tag can open), or nullptr. The byte after the last position must be readable.
+inline const char* FindTagStart(const char* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i small = _mm_set1_epi8(0x20);
+  const __m128i letterI = _mm_set1_epi8('i');
+  const __m128i letterA = _mm_set1_epi8('a');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i next =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), small);
+    const __m128i hit =
+        _mm_and_si128(_mm_cmpeq_epi8(here, lt),
+                      _mm_or_si128(_mm_cmpeq_epi8(next, letterI), _mm_cmpeq_epi8(next, letterA)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return p + i + __builtin_ctz(mask);
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == '<' && ((p[i + 1] | 0x20) == 'i' || (p[i + 1] | 0x20) == 'a')) return p + i;
+  }
+  return nullptr;
+}
+
 // Passes until `stop` bytes are consumed or the page ends.
+//
+// A "<" that cannot open a tag only consumes itself and the three bytes after it, and the bytes
+// consumed reach the output unchanged either way. So the passes jump from one "<" that may open a
+// tag to the next; only a chain of "<" close enough to one another that one may consume the next
+// is walked pass by pass, from its first "<".
 void RunPasses(int64_t stop) {
   while (ReadPos < PageLength && ReadPos < stop) {
-    page.Ensure(ReadPos + 1, 1);
-    const char* p = page.At(ReadPos + 1);
-    const size_t limit = static_cast<size_t>(std::min(page.End(), stop + 1) - (ReadPos + 1));
-    const char* lt = FindByte(p, limit, '<');
+    const int64_t x = ReadPos + 1;  // no pass before it consumes it: a pass starts here
+    page.Ensure(x, std::min<int64_t>(2, PageLength - ReadPos));
+    const int64_t scanEnd = std::min(page.End() - 1, stop + 1);
     changesLast = false;
-    if (lt == nullptr) {
-      ReadPos += static_cast<int64_t>(limit);
+    if (scanEnd <= x) {
+      // The last byte of the page, or of the window: one pass.
+      ++ReadPos;
       passPos = ReadPos;
+      if (*page.At(ReadPos) == '<') TagPass();
       continue;
     }
-    ReadPos += lt - p + 1;
-    passPos = ReadPos;
-    TagPass();
+    const char* c = FindTagStart(page.At(x), static_cast<size_t>(scanEnd - x));
+    const int64_t target = c != nullptr ? x + (c - page.At(x)) : scanEnd;
+    // Back to the first "<" of a chain ending just before the target.
+    int64_t y = target;
+    for (;;) {
+      int64_t first = -1;
+      for (int64_t q = std::max(x, y - 3); q < y; ++q) {
+        if (*page.At(q) == '<') {
+          first = q;
+          break;
+        }
+      }
+      if (first < 0) break;
+      y = first;
+    }
+    if (y > x) {
+      ReadPos = y - 1;
+      passPos = ReadPos;
+    }
+    if (y < target || c != nullptr) {
+      ReadPos = y;
+      passPos = ReadPos;
+      TagPass();
+    }
   }
 }
 
