@@ -494,8 +494,8 @@ class TerminalBackend final : public Backend {
     }
     InstallSignalHandlers();
     EnterRaw();
-    // A screen too small for the program is left alone: the program ends without drawing.
-    if (!tooSmall_) EnterAlternate();
+    // The alternate screen is entered with the first frame: a program that ends at once on a
+    // screen too small for it leaves the terminal untouched.
     lastService_ = lastClockRead_ = SteadyClock::now();
   }
 
@@ -584,7 +584,6 @@ class TerminalBackend final : public Backend {
 
   void Resume() override {
     EnterRaw();
-    EnterAlternate();
     Draw(Screen(), SteadyClock::now());
   }
 
@@ -658,7 +657,7 @@ class TerminalBackend final : public Backend {
     if (g_continued) {
       g_continued = 0;
       EnterRaw();
-      if (!tooSmall_) EnterAlternate();
+      writer_.Invalidate();
       drawnOnce_ = false;
     }
     if (g_resized) {
@@ -694,8 +693,9 @@ class TerminalBackend final : public Backend {
   }
 
   void Draw(const ScreenState& screen, SteadyClock::time_point now) {
-    if (tooSmall_ && !g_tty.alternate) return;
+    if (reportedTooSmall_) return;  // the program is ending without a screen
     HandleSignals();
+    if (!g_tty.alternate) EnterAlternate();
     out_.clear();
     writer_.Render(screen, out_);
     if (!out_.empty()) {

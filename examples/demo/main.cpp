@@ -50,7 +50,8 @@ void DrawMenu(const std::vector<demo::Section>& sections, size_t current) {
   using varnolib::ColorScheme;
   using varnolib::DarkScheme;
   varnolib::ClearScreen();
-  varnolib::PaintRows(1, 25, 0);
+  varnolib::PaintRows(1, 25, 0);  // keeps the colours of the cell at the cursor
+  platform::SetColors(ColorScheme[2], DarkScheme[1]);
   int16_t row = 1;
   varnolib::DrawDoubleBox(1, row, "");
   int16_t column = 0;

@@ -21,7 +21,8 @@ void Ordinary() {
 // A blank screen in ordinary text with a title on row 2.
 void StartSection(const std::string& title) {
   varnolib::ClearScreen();
-  varnolib::PaintRows(1, 25, 0);
+  varnolib::PaintRows(1, 25, 0);  // keeps the colours of the cell at the cursor
+  Ordinary();
   platform::Locate(2, 3);
   varnolib::PrintHighlighted(4, title);
   Ordinary();
@@ -49,7 +50,7 @@ void ColourSchemes() {
                                             Number(platform::VideoMode()) + ")"
                                       : "Monochrome scheme (monochrome screen, video mode " +
                                             Number(platform::VideoMode()) + ")");
-  At(4, 3, "Slot  ColorScheme  DarkScheme  Text on DarkScheme[1]  Panel (dark on light)");
+  At(4, 3, "Slot  ColorScheme  DarkScheme  As text on slot 1      As panel under slot 2");
   for (int k = 1; k <= 10; ++k) {
     const int row = 4 + k;
     Ordinary();
@@ -58,7 +59,7 @@ void ColourSchemes() {
     At(row, 25, Number(DarkScheme[k]));
     platform::SetColors(ColorScheme[k], DarkScheme[1]);
     At(row, 35, " Sample text ");
-    platform::SetColors(DarkScheme[k], ColorScheme[k]);
+    platform::SetColors(DarkScheme[2], ColorScheme[k]);
     At(row, 58, " Sample panel ");
   }
   Ordinary();
