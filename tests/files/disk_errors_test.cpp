@@ -193,3 +193,66 @@ TEST_F(FilesTest, MissingFileDialogEscEndsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// A distinct pattern over the whole screen, so that any cell a box leaves wrong shows.
+void FillScreen() {
+  for (int r = 1; r <= platform::kRows; ++r) {
+    for (int c = 1; c <= platform::kCols; ++c) {
+      platform::WriteCell(r, c, static_cast<uint8_t>('a' + (r + c) % 26),
+                          static_cast<uint8_t>((r * 16 + c) & 0x7F));
+    }
+  }
+}
+
+TEST_F(FilesTest, DiskErrorDialogPutsBackExactlyWhatItCovered) {
+  // A box that was opened and closed long ago, then the screen changed under its place: the
+  // error box must not paint the cells of that old region back.
+  int16_t row = 19, col = 1, height = 5, width = 60;
+  PopupWindow(1, row, col, height, width);
+  PopupWindow(2, row, col, height, width);
+  FillScreen();
+  auto before = platform::Screen().cells;
+  Key("\r");
+  std::string result;
+  DiskErrorDialog(result, "A:", 71);
+  EXPECT_EQ(result, "TRYAGAIN");
+  EXPECT_TRUE(platform::Screen().cells == before);
+
+  // A window the caller still has open closes properly after the error box.
+  FillScreen();
+  before = platform::Screen().cells;
+  row = 18, col = 1, height = 7, width = 70;
+  PopupWindow(1, row, col, height, width);
+  Key(" ");
+  DiskErrorDialog(result, "A:", 72);
+  EXPECT_EQ(result, "ABORT");
+  PopupWindow(2, row, col, height, width);
+  EXPECT_TRUE(platform::Screen().cells == before);
+}
+
+TEST_F(FilesTest, CheckFloppyGivenUpLeavesTheScreenAsItWas) {
+  DriveLetters[1] = "A";
+  platform::dos::MapDrive('A', (tmp / "floppy").string());
+  int16_t row = 5, col = 5, height = 3, width = 10;  // some earlier, closed box
+  PopupWindow(1, row, col, height, width);
+  PopupWindow(2, row, col, height, width);
+  FillScreen();
+  const auto before = platform::Screen().cells;
+  Key("\r");
+  Key("\x1b");
+  std::string result;
+  CheckFloppy("A", result);
+  EXPECT_EQ(result, "ABORT");
+  EXPECT_EQ(ui->beeps, 4);
+  // The check box was up under each error box, and nothing of either stays.
+  int checking = 0;
+  for (const auto& shot : ui->snapshots) {
+    if (!shot.wait && shot.Text(21, 5, 24) == "Checking for disk in") ++checking;
+  }
+  EXPECT_EQ(checking, 2);
+  EXPECT_TRUE(platform::Screen().cells == before);
+}
+
+}  // namespace

@@ -1,6 +1,9 @@
 // Disk and file error dialogs.
 #include "varnolib/files/disk_errors.h"
 
+#include <utility>
+#include <vector>
+
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "varnolib/files/files_detail.h"
@@ -15,6 +18,43 @@ using files_detail::CurrentDir;
 using files_detail::MessageColors;
 using files_detail::OrdinaryColors;
 using files_detail::WriteAt;
+
+namespace {
+
+// True while CheckFloppy's "Checking for disk in" box is up: the error box takes its place.
+// Every other caller has no window of its own open, and the one saved region then still holds
+// the cells under some window closed long ago; putting those back would paint stale cells over
+// the screen, so the region is closed only when it is that box.
+bool checkBoxUp = false;
+
+// The one saved window region, kept aside while the error box uses it, so that a window the
+// caller still has open closes properly afterwards.
+class SavedRegionKept {
+ public:
+  SavedRegionKept()
+      : row_(WindowRow),
+        col_(WindowCol),
+        height_(WindowHeight),
+        width_(WindowWidth),
+        chars_(WindowChars),
+        attrs_(WindowAttrs) {}
+  ~SavedRegionKept() {
+    WindowRow = row_;
+    WindowCol = col_;
+    WindowHeight = height_;
+    WindowWidth = width_;
+    WindowChars = std::move(chars_);
+    WindowAttrs = std::move(attrs_);
+  }
+  SavedRegionKept(const SavedRegionKept&) = delete;
+  SavedRegionKept& operator=(const SavedRegionKept&) = delete;
+
+ private:
+  int16_t row_, col_, height_, width_;
+  std::vector<std::string> chars_, attrs_;
+};
+
+}  // namespace
 
 void DiskErrorDialog(std::string& result, const std::string& drive, const int16_t& errorNumber) {
   result.clear();
@@ -51,10 +91,11 @@ void DiskErrorDialog(std::string& result, const std::string& drive, const int16_
   int16_t row = 20;
   int16_t col = 2;
   int16_t height = 4;
-  PopupWindow(2, row, col, height, width);  // the caller's box, if any (CheckFloppy's)
-  row = 20;
-  col = 2;
-  height = 4;
+  if (checkBoxUp) {
+    PopupWindow(2, row, col, height, width);  // CheckFloppy's box goes
+    checkBoxUp = false;
+  }
+  const SavedRegionKept kept;
   PopupWindow(1, row, col, height, width);
   WriteAt(21, 5, first);
   WriteAt(22, 5, second);
@@ -87,12 +128,14 @@ void CheckFloppy(const std::string& drive, std::string& result) {
     PopupWindow(1, row, col, height, width);
     WriteAt(21, 5, "Checking for disk in");
     WriteAt(22, 5, "floppy drive (" + drive + ").");
+    checkBoxUp = true;
 
     std::string current;
     int e = platform::dos::SelectDrive(d[0]);
     if (e == 0) e = platform::dos::CurrentDirectory(d[0], current);
     if (e == 0) {
       PopupWindow(2, row, col, height, width);
+      checkBoxUp = false;
       result = "OK";
       break;
     }
