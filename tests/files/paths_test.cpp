@@ -184,6 +184,7 @@ TEST_F(FilesTest, CheckPathTable) {
       {"1:\\X", "N", "FATAL", "C:\\WORK", "Path 1:\\X does not exist."},
       {"Q:\\", "N", "FATAL", "C:\\WORK", "Path Q:\\ does not exist."},
       {"", "N", "FATAL", "C:\\WORK", "No path given."},
+      {"\\", "N", "FATAL", "C:\\WORK", "No path given."},  // nothing left once "\" goes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -145,7 +145,6 @@ void NormalisePath(std::string& path) {
 void CheckPath(const std::string& path, std::string& result, const std::string& stay,
                const std::string& checkFloppy) {
   std::string p = path;
-  bool missing = true;
   if (!p.empty()) {
     const std::string home = StartDir;
     result.clear();
@@ -173,7 +172,6 @@ void CheckPath(const std::string& path, std::string& result, const std::string& 
       if (result == "FATAL" || stay != "Y") EnterDirectory(home);
       if (result == "OK") return;
     }
-    missing = false;
   }
 
   result = "FATAL";
@@ -186,7 +184,7 @@ void CheckPath(const std::string& path, std::string& result, const std::string& 
   int16_t row = 20;
   int16_t height = 3;
   PopupWindow(1, row, left, height, width);
-  WriteAt(21, left + 2, missing ? "No path given." : "Path " + p + " does not exist.");
+  WriteAt(21, left + 2, p.empty() ? "No path given." : "Path " + p + " does not exist.");
   WaitKeyOrTimeout(1.6f);
   PopupWindow(2, row, left, height, width);
   platform::Locate(cursorRow, cursorCol);
