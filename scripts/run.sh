@@ -10,7 +10,8 @@ cmake --preset default >/dev/null
 cmake --build --preset default
 bin="$here/build/default/pagemend/pagemend"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/pagemend-run.XXXXXX")"
+# A short folder name keeps the question with the page's path on one row.
+work="$(mktemp -d "${TMPDIR:-/tmp}/pm.XXXXXX")"
 cp -R "$here/examples/page" "$work/page"
 page="${1:-holiday.html}"
 cd "$work/page"
