@@ -120,6 +120,17 @@ TEST_F(FerryTest, YesLooksInTheFerryDirectoryFirstWhenAsked) {
   }
 }
 
+// The main program file counts only in the main program's directory: when that directory cannot
+// be entered, the process is left in another one, and a program file there is not the one meant.
+TEST_F(FerryTest, MainProgramIsTakenOnlyFromItsOwnDirectory) {
+  varnolib::MainProgramDir = "C:\\NOPE";
+  MakeMainProgram(Host("QV.EXE"), Report());  // in C:\, where the failed entering ends
+  hl::TypeKeys("\rx");
+  const ChildOutcome out = RunInChild([] { ReturnToMainProgram(); });
+  EXPECT_EQ(out.kind, ChildOutcome::kReturned);
+  EXPECT_EQ(StartedIn(), "");
+}
+
 TEST_F(FerryTest, RootFerryDirectoryIsWrittenNormally) {
   varnolib::FerryDir = "C:";
   WriteFile(Host("FERRY"), original_);

@@ -124,8 +124,12 @@ void ReturnToMainProgram() {
     EnterDirectory(FerryDir);
     platform::programs::ReplaceProgram(ProgramFile);
   } else {
+    // The file is looked for in MainProgramDir itself: when that cannot be entered, the process
+    // stands elsewhere, and a program file there is not the main program.
     EnterDirectory(MainProgramDir);
-    if (FileThere(ProgramFile)) platform::programs::ReplaceProgram(ProgramFile);
+    const std::string mainProgram =
+        MainProgramDir.empty() ? ProgramFile : MainProgramDir + "\\" + ProgramFile;
+    if (FileThere(mainProgram)) platform::programs::ReplaceProgram(mainProgram);
   }
   // Still here: no main program file, or it could not be started.
   platform::SetColors(ColorScheme[2], 0);
