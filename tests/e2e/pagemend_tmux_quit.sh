@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# ESC during the conversion in a real terminal (tmux): the quit window comes up; N carries the
+# conversion on to DONE with every byte converted, Y ends the program with the page untouched.
+# The page is large (about 640 MB) so that the conversion lasts long enough for the key.
+set -euo pipefail
+build=${VARNO_BINARY_DIR:?}
+bin="$build/pagemend/pagemend"
+if ! command -v tmux >/dev/null; then
+  echo "pagemend quit tmux: tmux not installed, skipped"
+  exit 0
+fi
+[ -x "$bin" ] || { echo "missing $bin"; exit 1; }
+work=$(mktemp -d /tmp/pq.XXXXXX)
+sock="pagemend-quit-$$"
+t() { tmux -L "$sock" "$@"; }
+trap 't kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+
+block='<P>The harbour <IMG SRC="images/Photograph_of_the_harbour.JPEG"> at dawn.</P>'$'\n'
+out_block='<P>The harbour <IMG SRC="Photogra.JPG"> at dawn.</P>'$'\n'
+count=8000000
+perl -e 'print $ARGV[0] x $ARGV[1]' "$block" "$count" > "$work/big.htm"
+cp "$work/big.htm" "$work/original.htm"
+size=$(stat -c %s "$work/big.htm")
+
+screen() { t capture-pane -p -t q; }
+wait_for() {
+  local text=$1
+  for _ in $(seq 1 300); do
+    if screen | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  echo "timed out waiting for: $text"
+  screen
+  exit 1
+}
+
+start() {
+  rm -f "$work/status"
+  t new-session -d -s q -x 80 -y 25 \
+    "cd '$work' && env TERM=xterm-256color '$bin' big.htm; echo \$? > '$work/status'; sleep 60"
+  wait_for "Begin checking file"
+  t send-keys -t q Y
+  wait_for "Reading character position:"
+  t send-keys -t q Escape
+  wait_for "Quit EDITING  ?"
+}
+
+wait_status() {
+  for _ in $(seq 1 300); do
+    [ -s "$work/status" ] && return 0
+    sleep 0.1
+  done
+  echo "the program did not end"
+  screen
+  exit 1
+}
+
+# ESC, then N: the conversion carries on to the end.
+start
+t send-keys -t q N
+wait_for "DONE"
+screen | grep -qF "Reading character position:   $size " || { echo "not every byte read"; screen; exit 1; }
+t send-keys -t q N
+wait_status
+[ "$(cat "$work/status")" = 0 ] || { echo "status $(cat "$work/status")"; exit 1; }
+t kill-server
+cmp -s "$work/OLDWEB.HTM" "$work/original.htm" || { echo "OLDWEB.HTM is not the old page"; exit 1; }
+want=$(( ${#out_block} * count ))
+[ "$(stat -c %s "$work/big.htm")" = "$want" ] || { echo "converted size $(stat -c %s "$work/big.htm") != $want"; exit 1; }
+head -c ${#out_block} "$work/big.htm" | grep -qF 'SRC="Photogra.JPG"' || { echo "not converted"; exit 1; }
+tail -c ${#out_block} "$work/big.htm" | grep -qF 'SRC="Photogra.JPG"' || { echo "end not converted"; exit 1; }
+
+# ESC, then Y: the program ends, the page is untouched, BWTEMP.WEB holds the part converted.
+mv "$work/OLDWEB.HTM" "$work/big.htm"
+start
+t send-keys -t q Y
+wait_status
+[ "$(cat "$work/status")" = 5 ] || { echo "quit: status $(cat "$work/status")"; exit 1; }
+cmp -s "$work/big.htm" "$work/original.htm" || { echo "the page was changed"; exit 1; }
+[ ! -e "$work/OLDWEB.HTM" ] || { echo "OLDWEB.HTM made"; exit 1; }
+[ -e "$work/BWTEMP.WEB" ] || { echo "no BWTEMP.WEB"; exit 1; }
+echo "pagemend quit tmux: ok"
