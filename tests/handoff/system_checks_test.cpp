@@ -23,6 +23,10 @@ TEST_F(SystemChecksTest, MemoryReportRoundsToThousandsAndShowsTheWindow) {
        "FAR MEMORY  = 2147484 k",
        "NEAR MEMORY = 66 k",
        "STACK = 8388.6 k"},
+      {{2'147'483'647, 65'535, 2'147'483'647},  // a stack without a limit keeps its decimal too
+       "FAR MEMORY  = 2147484 k",
+       "NEAR MEMORY = 66 k",
+       "STACK = 2147483.6 k"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.far);

@@ -15,17 +15,24 @@ int16_t PrinterErrorNumber = 0;
 
 namespace {
 
-// A value in its shortest decimal form (at most one decimal place is ever asked for here).
+// A limit in its shortest decimal form (a single-precision value: 7 significant digits).
 std::string Decimal(double value) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.7g", value);
   return buf;
 }
 
-// A number as the screens show it: a blank (or the minus sign), the digits, a blank.
+// A memory figure, whole or with one decimal, as the screens show numbers: a blank (or the
+// minus sign), the digits, a blank. The decimal stays however large the figure is.
 std::string Shown(double value) {
-  const std::string digits = Decimal(value);
-  return (value < 0 ? "" : " ") + digits + " ";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.1f", value);
+  std::string digits = buf;
+  if (digits.size() > 2 && digits.compare(digits.size() - 2, 2, ".0") == 0) {
+    digits.resize(digits.size() - 2);
+  }
+  if (digits == "-0") digits = "0";
+  return (digits[0] == '-' ? "" : " ") + digits + " ";
 }
 
 void Colors(int16_t fg, int16_t bg) {
