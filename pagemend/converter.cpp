@@ -1,15 +1,16 @@
 // The reference rewriter: the byte loop of the converter.
 //
-// The page is read through a window held in memory and the output collected in a buffer, so the
-// disk sees large reads and writes. The loop works in stretches: a run of bytes without "<" is
-// copied in one piece, and the keyboard poll and the position display happen once for every
-// stretch of at most Tuning.bytesPerPoll consumed bytes. The bytes written, the numbers shown
-// after each poll and the keys taken are those of a byte-by-byte loop that polls on every pass;
-// only the number of polls between two keys differs, by microseconds.
+// The page is read through a window held in memory, in chunks of Tuning.readBuffer bytes, and
+// the output goes out through a buffer of Tuning.writeBuffer bytes. The output is the page itself
+// except where a rewritten name takes the place of a reference, so the consumed bytes are handed
+// to the output in stretches, not one by one. The passes of the loop jump from one place where a
+// tag can open to the next; the keyboard poll and the two numbers on the screen are brought up to
+// date once for every Tuning.bytesPerPoll bytes consumed. The bytes written, the numbers shown at
+// each poll and the keys taken are those of a byte-by-byte loop that polls on every pass; only the
+// number of polls between two keys differs, by microseconds.
 #include "pagemend/converter.h"
 
 #include <algorithm>
-#include <climits>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -33,9 +34,6 @@ int64_t ReadPos = 0;
 int64_t ChangeCount = 0;
 int16_t PositionRow = 12, PositionColumn = 34;
 int16_t ChangesRow = 14, ChangesColumn = 20;
-
-const std::array<std::string, 8> ReferenceEndings = {".IMG", "JPEG", ".JPG", "PICT",
-                                                     ".GIF", ".XBM", ".HTM", "HTML"};
 
 ConverterTuning Tuning;
 
@@ -70,15 +68,19 @@ inline char Fold(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
+// Four characters as one number, for comparing a reference's ending with the listed ones.
 constexpr uint32_t Key(const char* e) {
   return static_cast<uint32_t>(static_cast<uint8_t>(e[0])) << 24 |
          static_cast<uint32_t>(static_cast<uint8_t>(e[1])) << 16 |
          static_cast<uint32_t>(static_cast<uint8_t>(e[2])) << 8 |
          static_cast<uint32_t>(static_cast<uint8_t>(e[3]));
 }
-constexpr std::array<uint32_t, 8> kEndingKeys = {Key(".IMG"), Key("JPEG"), Key(".JPG"),
-                                                 Key("PICT"), Key(".GIF"), Key(".XBM"),
-                                                 Key(".HTM"), Key("HTML")};
+constexpr std::array<uint32_t, 8> EndingKeys() {
+  std::array<uint32_t, 8> keys{};
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = Key(ReferenceEndings[i].data());
+  return keys;
+}
+constexpr std::array<uint32_t, 8> kEndingKeys = EndingKeys();
 
 // The output buffer of "BWTEMP.WEB".
 class TempWriter {
@@ -185,9 +187,9 @@ struct PageWindow {
     std::memmove(buf.data(), buf.data() + drop, len - drop);
     len -= drop;
     base = pending;
-    // Room for a whole chunk of new bytes; a long reference being collected grows the window.
-    if (buf.size() - len < chunk) buf.resize(len + chunk + 4096);
     while (End() < needEnd) {
+      // Room for a whole chunk of new bytes; a long reference being collected grows the window.
+      if (buf.size() - len < chunk) buf.resize(len + chunk + 4096);
       const int64_t left = PageLength - End() + 1;
       const size_t ask = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(chunk)));
       size_t got = 0;

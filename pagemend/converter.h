@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pagemend {
 
@@ -26,7 +27,8 @@ extern int16_t PositionRow, PositionColumn;  // where ReadPos is shown (row 12, 
 extern int16_t ChangesRow, ChangesColumn;    // where ChangeCount is shown (row 14, column 20)
 
 // The endings (last four characters, folded to capitals) that make a reference eligible.
-extern const std::array<std::string, 8> ReferenceEndings;
+inline constexpr std::array<std::string_view, 8> ReferenceEndings = {
+    ".IMG", "JPEG", ".JPG", "PICT", ".GIF", ".XBM", ".HTM", "HTML"};
 
 // Copies every byte of the page into the output, rewriting references on the way, and shows
 // the progress numbers. Polls for ESC and asks the quit question; a confirmed quit ends the
