@@ -290,7 +290,8 @@ std::string RandomPage(std::mt19937& rng) {
       "\"",    "\"",           "\"",    "#",       ":",       "/",        ".",        "gif",
       ".GIF",  ".jpeg",        ".JPEG", "html",    ".htm",    "pict",     ".xbm",     ".img",
       "Index", "LongFileName", "x",     "\n",      "ab",      "\\",       "NEWSJPEG", "a.b.c",
-      ">",     "<<",           "IMG"};
+      ">",     "<<",           "IMG",   "<P>",     "<a",      "<A",       "<i",       "<<<",
+      "<I",    "HREF",         "<B><"};
   std::uniform_int_distribution<size_t> pick(0, tokens.size() - 1);
   std::uniform_int_distribution<int> count(0, 40);
   std::string page;
@@ -301,7 +302,7 @@ std::string RandomPage(std::mt19937& rng) {
 TEST_F(RewriterTest, RandomPagesMatchTheByteByByteModel) {
   std::mt19937 rng(20261223);
   const pagemend::ConverterTuning tunings[] = {{}, {1, 1, 1}, {7, 5, 3}};
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     const std::string page = RandomPage(rng);
     if (page.empty()) continue;
     Model m;
