@@ -97,6 +97,8 @@ TEST_F(RunFlowTest, CommandTailJoinsCapitalisesAndTranslatesHostPaths) {
   EXPECT_EQ(pagemend::CommandTail({"my", "page.htm"}), "MY PAGE.HTM");
   EXPECT_EQ(pagemend::CommandTail({"c:\\web\\page.htm"}), "C:\\WEB\\PAGE.HTM");
   EXPECT_EQ(pagemend::CommandTail({"../web/page.htm"}), "C:\\WEB\\PAGE.HTM");
+  EXPECT_EQ(pagemend::CommandTail({"c:/web/page.htm"}), "C:\\WEB\\PAGE.HTM");
+  EXPECT_EQ(pagemend::CommandTail({"../home/../web/page.htm"}), "C:\\WEB\\PAGE.HTM");
   EXPECT_EQ(pagemend::CommandTail({"..\\web\\page.htm"}), "C:\\WEB\\PAGE.HTM");
   EXPECT_EQ(pagemend::CommandTail({disk_->Host("web/page.htm")}), "C:\\WEB\\PAGE.HTM");
   // A host path under no drive names no page (not some file on drive C:).
