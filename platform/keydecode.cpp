@@ -234,13 +234,20 @@ void Process(KeyDecoder& d, std::vector<std::string>& keys, bool settle) {
     const unsigned char b = static_cast<unsigned char>(rest[0]);
 
     if (d.skipping) {
+      // Drop the rest of an over-long sequence up to its final byte. A control byte (ESC
+      // starting the next key, say) breaks it off and is decoded on its own, exactly as when
+      // the whole sequence arrives at once.
       size_t i = 0;
-      while (i < rest.size() && !(rest[i] >= 0x40 && rest[i] <= 0x7E)) ++i;
+      while (i < rest.size() && !(rest[i] >= 0x40 && rest[i] <= 0x7E) &&
+             static_cast<unsigned char>(rest[i]) >= 0x20) {
+        ++i;
+      }
       if (i == rest.size()) {
         pos = p.size();
         break;
       }
-      pos += i + 1;
+      const bool final = static_cast<unsigned char>(rest[i]) >= 0x20;
+      pos += final ? i + 1 : i;
       d.skipping = false;
       continue;
     }

@@ -103,6 +103,9 @@ const std::vector<Case>& Cases() {
       {"sequence cut short", "\x1b[1;", {}},
       {"NUL", std::string(1, '\0'), {}},
       {"over-long unknown sequence", "\x1b[" + std::string(100, '1') + "m" + "z", {K('z')}},
+      {"ESC breaks off an over-long sequence",
+       "\x1b[" + std::string(100, '9') + "\x1b" + "a",
+       {Ext(30)}},
       {"keys in a row", "ab\x1b[Bc\r", {K('a'), K('b'), Ext(80), K('c'), K(13)}},
   };
   return cases;
