@@ -2,8 +2,9 @@
 # Converts generated saved web pages (20 MB and 200 MB of markup with many image and link tags)
 # with pagemend in plain mode (printf 'Y' | pagemend page.htm: Y goes on; the input has run out
 # at the delete question, which then keeps OLDWEB.HTM), side by side with
-# `cat page > out` and a perl one-liner doing a comparable rewrite, and reports the best wall
-# time of a few runs and pagemend's peak memory.
+# `cat page > out`, `dd bs=256K` (a copy through read and write, where cat may copy inside the
+# kernel) and a perl one-liner doing a comparable rewrite, and reports the best wall time of a
+# few runs and pagemend's peak memory.
 #
 #   bench/pagemend/bench.sh [SIZE_MB ...]     (default: 20 200)
 # Environment: VARNO_BINARY_DIR (default build/default, built when pagemend is missing),
@@ -44,7 +45,7 @@ best() {
   echo "$b"
 }
 
-printf '%-8s %10s %12s %10s %14s %16s\n' "page" "cat (s)" "pagemend (s)" "perl (s)" "pagemend/cat" "pagemend peak RSS"
+printf '%-8s %9s %9s %13s %9s %13s %18s\n' "page" "cat (s)" "dd (s)" "pagemend (s)" "perl (s)" "pagemend/cat" "pagemend peak RSS"
 for size in "${sizes[@]}"; do
   page="$work/page-$size.htm"
   [ -f "$page" ] || python3 "$here/bench/pagemend/make_page.py" "$size" "$page"
@@ -52,11 +53,13 @@ for size in "${sizes[@]}"; do
   mkdir -p "$dir"
   prep="rm -f '$dir'/*; cp '$page' '$dir/page.htm'"
   t_cat=$(best "$prep" "cat '$dir/page.htm' > '$dir/out'")
+  t_dd=$(best "$prep" "dd if='$dir/page.htm' of='$dir/out' bs=256K status=none")
   t_pm=$(best "$prep" "cd '$dir' && printf 'Y' | '$bin' page.htm")
   t_perl=$(best "$prep" "perl -pe '$perl_rewrite' '$dir/page.htm' > '$dir/out'")
   eval "$prep"
   (cd "$dir" && printf 'Y' | /usr/bin/time -o "$work/time" -f "%M" "$bin" page.htm >/dev/null)
   rss=$(tail -n 1 "$work/time")
   ratio=$(awk "BEGIN{printf \"%.2f\", $t_pm / ($t_cat > 0 ? $t_cat : 0.001)}")
-  printf '%-8s %10s %12s %10s %14s %13s kB\n' "${size} MB" "$t_cat" "$t_pm" "$t_perl" "$ratio" "$rss"
+  printf '%-8s %9s %9s %13s %9s %13s %15s kB\n' "${size} MB" "$t_cat" "$t_dd" "$t_pm" "$t_perl" \
+    "$ratio" "$rss"
 done
