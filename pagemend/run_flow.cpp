@@ -65,8 +65,8 @@ std::string CommandTail(const std::vector<std::string>& args) {
     if (i > 0) tail += ' ';
     tail += args[i];
   }
-  tail.erase(0, tail.find_first_not_of(' ') == std::string::npos ? tail.size()
-                                                                 : tail.find_first_not_of(' '));
+  const size_t first = tail.find_first_not_of(' ');
+  tail.erase(0, first == std::string::npos ? tail.size() : first);
   // A host path: its folders become a DOS path on the drive that maps them. One under no drive
   // names no page at all (it must not fall back on some other drive's folder).
   if (tail.find('/') != std::string::npos) {
