@@ -135,6 +135,7 @@ TEST_F(Selection, KeyTextConversion) {
       {"(del)", std::string{'\0', '\x53'}},
       {"(xy)", "XY"},
       {"(next)", "NEXT"},
+      {"^( s )^=Small,", " S "},  // the text inside the parentheses, spaces and all
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -454,6 +455,64 @@ TEST_F(Selection, FrameRowsHoldNoItemsAndEmptyItemsBeep) {
   s.Run();
   EXPECT_EQ(s.key, "B");
   EXPECT_EQ(headless::Beeps(), 1);  // "(C" has no closing delimiter
+}
+
+// Moving the bar onto something that is not an item (an empty key text, no closing delimiter)
+// beeps and leaves the bar where it was, whichever key found it; on a prompt line the cells of an
+// empty item, followed closely by other code-255 cells, are passed over by the up and down search.
+TEST_F(Selection, NonItemsFoundByTheSearchBeep) {
+  struct Text {
+    int row, col;
+    std::string text;  // a prompt text when the delimiter is code 255, else printed as it is
+  };
+  struct Case {
+    const char* name;
+    std::string delimiter, layout, start, keys, key, current;
+    int beeps;
+    std::vector<Text> screen;
+  };
+  const std::string down = Ext(80), up = Ext(72), shiftTab = Ext(15);
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"DownOntoAnEmptyItem", "(", "V", "", down + kCr, "A", "A", 1,
+       {{3, 1, "(A) ALPHA"}, {4, 1, "( ) NONE"}}},
+      {"UpOntoAnUnclosedItem", "(", "V", "B", up + kCr, "B", "B", 1,
+       {{4, 1, "(C CHARLIE"}, {5, 1, "(B) BETA"}}},
+      {"ShiftTabOntoAnEmptyItem", "(", "H", "C", shiftTab + kCr, "C", "C", 1,
+       {{5, 1, "(A) ALPHA ( ) (C) CHARLIE"}}},
+      {"ShiftTabPastPlainText", "(", "H", "C", shiftTab + kCr, "A", "A", 0,
+       {{5, 1, "(A) ALPHA    (C) CHARLIE"}}},
+      // "^F9^," has no rest, so no closing cell: it is not an item.
+      {"DownOntoAPromptItemWithoutItsClosingCell", kMarker, "H", "ESC=Exit", down + kCr, kEsc,
+       "ESC=Exit", 1, {{4, 29, "^ESC^=Exit,"}, {5, 1, "^F1^=Help,"}, {5, 30, "^F9^,"}}},
+      {"DownPassesOverAnEmptyPromptItem", kMarker, "H", "AB=X1", down + kCr, "F1", "F1=Help", 0,
+       {{4, 9, "^AB^=X1,"}, {5, 1, "^F1^=Help,,^F2^=Keys,"}}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(3);
+    for (const Text& t : c.screen) {
+      platform::Locate(t.row, t.col);
+      if (c.delimiter == kMarker) {
+        varnolib::PrintPromptLine(t.text);
+      } else {
+        platform::Print(t.text);
+      }
+    }
+    Type(c.keys);
+    Select s;
+    s.firstRow = 3;
+    s.lastRow = 5;
+    s.layout = c.layout;
+    s.delimiter = c.delimiter;
+    s.span = "N";
+    s.current = c.start;
+    s.Run();
+    EXPECT_EQ(s.key, c.key);
+    EXPECT_EQ(s.current, c.current);
+    EXPECT_EQ(headless::Beeps(), c.beeps);
+  }
 }
 
 TEST_F(Selection, FindAndMarkItems) {

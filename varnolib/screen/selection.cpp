@@ -146,7 +146,9 @@ bool Acceptable(const ScreenItem& item, const Rules& rules) {
 
 // The items of a row, read from the first column rightwards; each search goes on after the end
 // of the item before it, so the closing cell of a code-255 item is never taken for an opening.
-std::vector<ScreenItem> ItemsOnRow(int row, const Rules& rules, bool whole) {
+// With `nonItems`, the opening delimiters that begin no item (an empty key text, no closing
+// delimiter) are listed too, in their place, so that a search that lands on one can refuse it.
+std::vector<ScreenItem> ItemsOnRow(int row, const Rules& rules, bool whole, bool nonItems = false) {
   std::vector<ScreenItem> items;
   if (row < 1 || row > platform::kRows || FrameRow(row, rules)) return items;
   int c = rules.firstCol;
@@ -160,6 +162,7 @@ std::vector<ScreenItem> ItemsOnRow(int row, const Rules& rules, bool whole) {
       c = std::max(item.close, item.end) + 1;
       items.push_back(std::move(item));
     } else {
+      if (nonItems) items.push_back(std::move(item));
       ++c;
     }
   }
@@ -170,11 +173,11 @@ std::vector<ScreenItem> ItemsOnRow(int row, const Rules& rules, bool whole) {
 std::string KeyForItem(const std::string& keyText, bool codeMarkers) {
   std::string part;
   if (codeMarkers) {
-    // The key part keeps its own letter case.
+    // The key part keeps its own letter case, and the text inside parentheses its spaces.
     const size_t open = keyText.find('(');
     const size_t close = open == std::string::npos ? std::string::npos : keyText.find(')', open);
     if (close != std::string::npos) {
-      part = std::string(Trim(std::string_view(keyText).substr(open + 1, close - open - 1)));
+      part = keyText.substr(open + 1, close - open - 1);
     } else if (const size_t eq = keyText.find('='); eq != std::string::npos) {
       part = keyText.substr(0, eq);
     } else {
@@ -323,17 +326,27 @@ void SelectOnScreen(const int16_t& firstRow, const int16_t& lastRow, std::string
   }
   if (const int c = NextOpening(row, col, rules); c != 0) bar.MoveTo(row, c, currentItem);
 
-  // The item under the middle of the current one on another row, or none.
+  // The item under the middle of the current one on another row, or none. What is found there
+  // may be no item; moving the bar onto it then beeps. A code-255 cell that begins no item and
+  // has another code-255 cell within the next three columns ends an item (an empty one, say) and
+  // is passed over.
   auto itemBelowMiddle = [&](int target) -> std::optional<ScreenItem> {
-    const std::vector<ScreenItem> items = ItemsOnRow(target, rules, span != "N");
+    const std::vector<ScreenItem> items = ItemsOnRow(target, rules, span != "N", true);
     if (items.empty()) return std::nullopt;
     int middle = rules.firstCol;
     if (!(vertical && codeMarkers) && bar.item()) {
       middle = bar.item()->start + RoundHalfEven(bar.item()->text.size() / 2.0);
     }
+    auto endsAnItem = [&](const ScreenItem& item) {
+      if (!codeMarkers || Acceptable(item, rules)) return false;
+      for (int c = item.start + 1; c <= item.start + 3; ++c) {
+        if (CellChar(item.row, c) == rules.open) return true;
+      }
+      return false;
+    };
     std::optional<ScreenItem> found;
     for (const ScreenItem& item : items) {
-      if (item.start <= middle) found = item;
+      if (item.start <= middle && !endsAnItem(item)) found = item;
     }
     return found;
   };
@@ -376,7 +389,7 @@ void SelectOnScreen(const int16_t& firstRow, const int16_t& lastRow, std::string
       const int before = bar.item() ? bar.item()->start : rules.firstCol;
       std::optional<ScreenItem> previous;
       if (before - 1 >= rules.firstCol) {
-        for (const ScreenItem& item : ItemsOnRow(barRow, rules, span != "N")) {
+        for (const ScreenItem& item : ItemsOnRow(barRow, rules, span != "N", true)) {
           if (item.start < before) previous = item;
         }
       }
