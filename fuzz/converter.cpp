@@ -1,0 +1,247 @@
+// The converter's byte loop (ConvertPage) on arbitrary pages, with small and odd buffer sizes and
+// keys arriving during the conversion: no crash, no read outside the page, and the output equals
+// that of a plain byte-by-byte model of the rewriter (so every byte outside a rewritten reference
+// reaches the output unchanged and in order). A quit confirmed during the conversion leaves a
+// prefix of the model's output in BWTEMP.WEB.
+//
+// Input: byte 0 picks the read buffer, write buffer and poll stretch; byte 1 picks the keys
+// (none, a stray key, ESC then N, ESC then Y) and the poll they arrive at; the rest is the page.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "pagemend/converter.h"
+#include "pagemend/failures.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "varnolib/screen/shared_screen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- The model: the rewriter one byte at a time, positions from 1 ----------------------------
+
+char Fold(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+std::string FoldAll(std::string s) {
+  for (char& c : s) c = Fold(c);
+  return s;
+}
+
+struct Model {
+  std::string_view page;
+  int64_t pos = 0;  // last byte consumed
+  std::string out;
+  int64_t changes = 0;
+
+  int64_t size() const { return static_cast<int64_t>(page.size()); }
+  char At(int64_t p) const { return page[static_cast<size_t>(p - 1)]; }
+
+  void Rewrite(const std::string& collected) {
+    std::string r = collected;
+    const size_t hash = r.find('#');
+    if (hash != std::string::npos) r.erase(hash);
+    if (r.find(':') != std::string::npos) {
+      out += collected + '"';
+      return;
+    }
+    const std::string last4 = FoldAll(r.size() <= 4 ? r : r.substr(r.size() - 4));
+    static const char* const kEndings[] = {".IMG", "JPEG", ".JPG", "PICT",
+                                           ".GIF", ".XBM", ".HTM", "HTML"};
+    bool listed = false;
+    for (const char* e : kEndings) listed = listed || last4 == e;
+    if (!listed) {
+      out += collected + '"';
+      return;
+    }
+    // Path: a "/" from the last character but one back to the first.
+    for (int64_t i = static_cast<int64_t>(r.size()) - 2; i >= 0; --i) {
+      if (r[static_cast<size_t>(i)] == '/') {
+        r = r.substr(static_cast<size_t>(i) + 1);
+        break;
+      }
+    }
+    std::string n;
+    size_t s = 0;
+    while (s < r.size() && r[s] != '.' && n.size() < 8) n += r[s++];
+    if (s < r.size()) {
+      for (size_t j = s; j + 1 < r.size(); ++j) {
+        if (r[j] != '.') continue;
+        std::string e = r.substr(j);
+        if (e.size() > 4) e = e == ".JPEG" ? ".JPG" : e.substr(0, 4);
+        n += e;
+        break;
+      }
+    }
+    if (n != r) ++changes;
+    out += n + '"';
+  }
+
+  void Collect() {
+    std::string r;
+    for (;;) {
+      if (pos + 1 >= size()) {
+        out += r;  // still open at the last byte but one: kept as it was
+        return;
+      }
+      const char b = At(++pos);
+      if (b == '"') {
+        Rewrite(r);
+        return;
+      }
+      r += b;
+    }
+  }
+
+  void CopyToQuote() {
+    while (pos < size()) {
+      const char b = At(++pos);
+      out += b;
+      if (b == '"') {
+        Collect();
+        return;
+      }
+    }
+  }
+
+  void Run() {
+    while (pos < size()) {
+      const char b = At(++pos);
+      out += b;
+      if (b != '<' || pos + 4 >= size()) continue;
+      const std::string g1(page.substr(static_cast<size_t>(pos), 3));
+      out += g1;
+      pos += 3;
+      if (FoldAll(g1) == "IMG") {
+        CopyToQuote();
+        continue;
+      }
+      if (pos + 3 > size()) continue;
+      const std::string g2(page.substr(static_cast<size_t>(pos), 3));
+      if (FoldAll(g1 + g2) == "A HREF") {
+        out += g2;
+        pos += 3;
+        CopyToQuote();
+      }
+    }
+  }
+};
+
+// ---- The machine -------------------------------------------------------------------------------
+
+// A memory-backed folder when there is one: the target writes and truncates two files per input.
+std::string ScratchRoot() {
+  std::error_code ec;
+  if (fs::is_directory("/dev/shm", ec)) return "/dev/shm";
+  return fs::temp_directory_path().string();
+}
+
+struct World {
+  std::string folder;
+  World() {
+    folder =
+        (fs::path(ScratchRoot()) / ("varno-fuzz-converter-" + std::to_string(getpid()))).string();
+    fs::create_directories(folder);
+    platform::headless::Install();
+    platform::dos::ClearDrives();
+    platform::dos::MapDrive('C', folder);
+    platform::dos::SelectDrive('C');
+    platform::dos::ChangeDirectory("C:\\");
+  }
+  ~World() {
+    platform::dos::CloseAll();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+};
+
+void WriteHost(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadHost(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool IsPrefix(const std::string& part, const std::string& whole) {
+  return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static World world;
+  if (size < 3) return 0;
+  const uint8_t tuning = data[0];
+  const uint8_t keys = data[1];
+  const std::string_view page(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  static const size_t kReadSizes[] = {8, 9, 13, 32, 100, 256 * 1024};
+  static const size_t kWriteSizes[] = {1, 2, 7, 64, 256 * 1024};
+  static const size_t kStretches[] = {1, 3, 17, 16 * 1024};
+  pagemend::Tuning.readBuffer = kReadSizes[(tuning & 0x0F) % 6];
+  pagemend::Tuning.writeBuffer = kWriteSizes[((tuning >> 4) & 0x07) % 5];
+  pagemend::Tuning.bytesPerPoll = kStretches[(tuning >> 6) & 0x03];
+
+  platform::headless::Install();
+  varnolib::InitSharedScreen();
+  // The key arrives at the poll numbered by the low bits (each empty poll is one clock step).
+  const double when =
+      platform::headless::kStartTime + (keys & 0x3F) * platform::headless::kPollStep;
+  const int keyMode = keys >> 6;
+  if (keyMode == 1) platform::headless::TypeKeyAt(when, "x");
+  if (keyMode >= 2) {
+    platform::headless::TypeKeyAt(when, "\x1b");
+    platform::headless::TypeKey(keyMode == 2 ? "N" : "Y");
+  }
+
+  const std::string pagePath = world.folder + "/PAGE.HTM";
+  const std::string tempPath = world.folder + "/BWTEMP.WEB";
+  WriteHost(pagePath, page);
+  if (platform::dos::Open(pagemend::kPageFile, "C:\\PAGE.HTM", platform::dos::OpenMode::kInput) !=
+          0 ||
+      platform::dos::Open(pagemend::kTempFile, "C:\\BWTEMP.WEB",
+                          platform::dos::OpenMode::kOutput) != 0) {
+    std::abort();
+  }
+  pagemend::PageLength = static_cast<int64_t>(page.size());
+  pagemend::ReadPos = 0;
+  pagemend::ChangeCount = 0;
+  pagemend::PositionRow = 12;
+  pagemend::PositionColumn = 34;
+  pagemend::ChangesRow = 14;
+  pagemend::ChangesColumn = 20;
+  const int status = platform::headless::RunProgram([] { pagemend::ConvertPage(); });
+  const int64_t readPos = pagemend::ReadPos;
+  platform::dos::CloseAll();
+  const std::string output = ReadHost(tempPath);
+
+  Model model;
+  model.page = page;
+  model.Run();
+  if (status == -1) {
+    // Every byte consumed, nothing read past the end (that would end with a read failure).
+    if (readPos != pagemend::PageLength) std::abort();
+    if (output != model.out) std::abort();
+    if (pagemend::ChangeCount != model.changes) std::abort();
+  } else if (status == pagemend::kExitQuit) {
+    if (keyMode != 3) std::abort();
+    if (!IsPrefix(output, model.out)) std::abort();
+  } else {
+    std::abort();  // a read or write failure on a sound disk, or a key wait left unanswered
+  }
+  return 0;
+}

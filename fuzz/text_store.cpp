@@ -1,0 +1,174 @@
+// ReadTextChain and WriteTextChain on arbitrary text store files (damaged headers, chains that run
+// past the end or loop back, free stacks naming any record): the fuzz bytes become a file in a
+// folder mapped as drive D:. No crash, no read outside the file; a read gives the empty text, the
+// "TEXTLINE ... DOES NOT EXIST" text or at most one piece per record; a text saved over any chain
+// reads back exactly (trailing blanks aside) after the file is opened afresh; deleting it frees
+// its first record; and saving it again into the file reads back the same.
+#include <unistd.h>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "varnolib/editor/edit_field.h"
+#include "varnolib/files/result_words.h"
+#include "varnolib/screen/shared_screen.h"
+#include "varnolib/textstore/text_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kDosPath[] = "D:\\EXTERNAL.DB";
+
+std::string ScratchRoot() {
+  std::error_code ec;
+  if (fs::is_directory("/dev/shm", ec)) return "/dev/shm";
+  return fs::temp_directory_path().string();
+}
+
+struct World {
+  std::string folder;
+  std::string file;
+  World() {
+    folder =
+        (fs::path(ScratchRoot()) / ("varno-fuzz-textstore-" + std::to_string(getpid()))).string();
+    fs::create_directories(folder);
+    file = folder + "/EXTERNAL.DB";
+    platform::headless::Install();
+    varnolib::InitSharedScreen();
+    platform::dos::ClearDrives();
+    platform::dos::MapDrive('D', folder);
+    platform::dos::SelectDrive('D');
+  }
+  ~World() {
+    platform::dos::CloseAll();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+};
+
+std::string WithoutTrailingBlanks(std::string s) {
+  const size_t end = s.find_last_not_of(' ');
+  s.erase(end == std::string::npos ? 0 : end + 1);
+  return s;
+}
+
+int32_t Field(const std::string& bytes, size_t offset) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[offset + i]);
+  return static_cast<int32_t>(v);
+}
+
+std::string ReadHost(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Any box a damaged file brings up (a broken chain) closes at the next key.
+void KeysForBoxes() {
+  platform::headless::ClearKeys();
+  platform::headless::TypeKeys("xx");
+}
+
+// Reads the chain at start from the file opened afresh.
+std::string ReadFresh(int32_t start) {
+  varnolib::OpenTextFile("CLOSE");
+  varnolib::StatusWord = kDosPath;
+  std::string text;
+  KeysForBoxes();
+  varnolib::ReadTextChain(6, text, start);
+  return text;
+}
+
+int32_t Start(FuzzedDataProvider& in) {
+  if (in.ConsumeBool()) return in.ConsumeIntegral<int32_t>();
+  return in.ConsumeIntegralInRange<int32_t>(0, 40);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static World world;
+  FuzzedDataProvider in(data, size);
+  const int32_t readStart = Start(in);
+  int32_t saveStart = Start(in);
+  const bool replica = in.ConsumeBool();
+  const std::string text = in.ConsumeRandomLengthString(600);
+  const std::string flag = in.ConsumeRandomLengthString(2);
+  const std::string file = in.ConsumeRemainingBytesAsString();
+
+  varnolib::OpenTextFile("CLOSE");
+  {
+    std::ofstream out(world.file, std::ios::binary | std::ios::trunc);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+  }
+  varnolib::TextOwner = 7;
+  varnolib::TextStamp = 1234;
+  varnolib::ReplicaSwitch = replica ? "REPLICA" : "";
+  varnolib::DataFreeSpace = 1e9;
+  varnolib::DataDir = "D:";
+  varnolib::DatabaseFile = "DB";
+  varnolib::TransferMode.clear();
+  varnolib::MessageSwitch.clear();
+
+  // A read of the damaged file as it is.
+  const std::string read = ReadFresh(readStart);
+  const int64_t records = static_cast<int64_t>(file.size() + 149) / 150;
+  if (readStart == 0 && !read.empty()) std::abort();
+  if (read.rfind("TEXTLINE", 0) != 0 &&
+      static_cast<int64_t>(read.size()) > std::max<int64_t>(records, 10) * 132) {
+    std::abort();
+  }
+
+  // A save over the chain at saveStart (or a new chain), read back from the file opened afresh.
+  varnolib::StatusWord = kDosPath;
+  KeysForBoxes();
+  varnolib::WriteTextChain(4, saveStart, text, flag);
+  if (varnolib::StatusWord == varnolib::kResultAbort) std::abort();  // a sound disk refused
+  const std::string expected = WithoutTrailingBlanks(text);
+  if (text.empty()) {
+    if (saveStart != 0) std::abort();
+    return 0;
+  }
+  if (saveStart <= 10) std::abort();
+  if (ReadFresh(saveStart) != expected) std::abort();
+
+  // Deleting it frees its first record; saving it again as a new text reads back the same.
+  varnolib::ReplicaSwitch.clear();
+  int32_t deleted = saveStart;
+  KeysForBoxes();
+  varnolib::WriteTextChain(5, deleted, "", "");
+  if (varnolib::StatusWord == varnolib::kResultAbort) std::abort();
+  varnolib::OpenTextFile("CLOSE");
+  const std::string bytes = ReadHost(world.file);
+  const size_t at = static_cast<size_t>(saveStart - 1) * 150;
+  if (bytes.size() < at + 150) std::abort();
+  if (Field(bytes, at + 4) != 0 || bytes[at + 12] != '\0') {
+    // Not freed: allowed only when a damaged free stack already lists it (it is not pushed
+    // twice).
+    const int32_t count = Field(bytes, 0);
+    const int32_t top = Field(bytes, 150);
+    bool listed = false;
+    for (int32_t r = 11; r <= top && r <= count && static_cast<size_t>(r) * 150 <= bytes.size();
+         ++r) {
+      listed = listed || Field(bytes, static_cast<size_t>(r - 1) * 150) == saveStart;
+    }
+    if (!listed) std::abort();
+  }
+  int32_t again = 0;
+  varnolib::StatusWord = kDosPath;
+  KeysForBoxes();
+  varnolib::WriteTextChain(4, again, text, flag);
+  if (varnolib::StatusWord == varnolib::kResultAbort) std::abort();
+  if (ReadFresh(again) != expected) std::abort();
+  return 0;
+}

@@ -1,0 +1,178 @@
+// The converter's whole run on a real folder mapped as drive C:, with the n-th open, read, write,
+// flush, close or rename failing (disk full, read error, no disk), for every n until the run makes
+// no more operations of that kind. Whatever fails, the page keeps its name and its bytes, unless
+// the conversion was complete and the swap done: then it holds the converted page and OLDWEB.HTM
+// the original. Every failure is shown to the user and ends the run with a non-zero status.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+#include "pagemend/converter.h"
+#include "pagemend/run_flow.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "varnolib/screen/shared_screen.h"
+
+namespace {
+
+using hardening::Machine;
+using hardening::TempDrive;
+using platform::dos::FaultOp;
+
+std::string Img(const std::string& ref) {
+  return "<IMG SRC=\"" + ref + "\">";
+}
+
+// About 6 KB with a reference on every line, and what the conversion makes of it.
+struct Page {
+  std::string original;
+  std::string converted;
+  Page() {
+    for (int i = 0; i < 90; ++i) {
+      original += "<p>" + std::to_string(i) + " " + Img("pictures/Photograph.JPEG") + "</p>\r\n";
+      converted += "<p>" + std::to_string(i) + " " + Img("Photogra.JPG") + "</p>\r\n";
+    }
+  }
+};
+
+struct Outcome {
+  int status = 0;
+  bool fired = false;
+  bool reported = false;
+  std::string page;  // WEB\PAGE.HTM afterwards ("" when it is gone)
+  bool pageThere = false;
+  std::string old;  // WEB\OLDWEB.HTM afterwards
+  bool oldThere = false;
+};
+
+const char* OpName(FaultOp op) {
+  switch (op) {
+    case FaultOp::kOpen:
+      return "open";
+    case FaultOp::kRead:
+      return "read";
+    case FaultOp::kWrite:
+      return "write";
+    case FaultOp::kFlush:
+      return "flush";
+    case FaultOp::kClose:
+      return "close";
+    case FaultOp::kRename:
+      return "rename";
+  }
+  return "?";
+}
+
+// One whole run: Y to "Begin checking file", N to the delete question, with the n-th operation
+// of `op` failing with `error` (n 0: no fault).
+Outcome RunOnce(const Page& page, FaultOp op, long n, int error) {
+  TempDrive disk('C');
+  disk.Write("WEB/PAGE.HTM", page.original);
+  Machine& machine = hardening::InstallMachine();
+  hardening::Type("Y");
+  // Long after the conversion: a key waiting during it would be taken by its keyboard poll.
+  hardening::TypeAt(platform::headless::kStartTime + 1000.0, "N");
+  // Small buffers, so that the page takes many reads and writes.
+  pagemend::Tuning = pagemend::ConverterTuning{};
+  pagemend::Tuning.readBuffer = 512;
+  pagemend::Tuning.writeBuffer = 700;
+  pagemend::Tuning.bytesPerPoll = 1024;
+  EXPECT_EQ(platform::dos::ChangeDirectory("C:\\WEB"), 0);
+  Outcome run;
+  run.status = hardening::Run([&] {
+    varnolib::InitSharedScreen();
+    const std::string tail = pagemend::CommandTail({"page.htm"});
+    if (n > 0) platform::dos::InjectFault(op, n, error);
+    pagemend::RunConverter(tail);
+  });
+  run.fired = n > 0 && platform::dos::OperationCount(op) >= n;
+  run.reported = machine.Showed(" ERROR: Cannot ") || machine.Showed(" Could not rename file.");
+  platform::dos::CloseAll();
+  run.pageThere = disk.Exists("WEB/PAGE.HTM");
+  run.page = disk.Read("WEB/PAGE.HTM");
+  run.oldThere = disk.Exists("WEB/OLDWEB.HTM");
+  run.old = disk.Read("WEB/OLDWEB.HTM");
+  pagemend::Tuning = pagemend::ConverterTuning{};
+  return run;
+}
+
+TEST(ConverterFaults, CleanRunConvertsAndKeepsTheOriginal) {
+  const Page page;
+  const Outcome run = RunOnce(page, FaultOp::kOpen, 0, 0);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.page, page.converted);
+  EXPECT_EQ(run.old, page.original);
+  EXPECT_FALSE(run.reported);
+}
+
+TEST(ConverterFaults, EveryFailingFileOperationLeavesThePageWholeAndIsReported) {
+  const Page page;
+  const FaultOp ops[] = {FaultOp::kOpen,  FaultOp::kRead,  FaultOp::kWrite,
+                         FaultOp::kFlush, FaultOp::kClose, FaultOp::kRename};
+  const int errors[] = {61, 72, 71};
+  for (FaultOp op : ops) {
+    for (int error : errors) {
+      long failures = 0;
+      long n = 1;
+      for (;; ++n) {
+        SCOPED_TRACE(std::string(OpName(op)) + " #" + std::to_string(n) + " error " +
+                     std::to_string(error));
+        const Outcome run = RunOnce(page, op, n, error);
+        // The page is never lost, and BWTEMP.WEB takes its place only after a whole conversion.
+        ASSERT_TRUE(run.pageThere);
+        if (run.page == page.converted) {
+          EXPECT_TRUE(run.oldThere);
+          EXPECT_EQ(run.old, page.original);
+        } else {
+          EXPECT_EQ(run.page, page.original);
+        }
+        if (!run.fired) {
+          // Past the last operation of this kind: the run is a clean one.
+          EXPECT_EQ(run.status, 0);
+          EXPECT_EQ(run.page, page.converted);
+          break;
+        }
+        ++failures;
+        EXPECT_TRUE(run.reported);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.status, platform::headless::kScriptExhausted);  // no box left waiting
+        EXPECT_EQ(run.page, page.original);
+        ASSERT_LT(n, 1000);
+      }
+      std::printf("converter sweep %-6s error %d: %ld runs, %ld failing\n", OpName(op), error, n,
+                  failures);
+      EXPECT_GT(failures, 0);
+    }
+  }
+}
+
+// Both the swap's second rename and the rename that puts the old page back fail: the original
+// bytes are still on the disk, under the page's name or as OLDWEB.HTM, and the user is told.
+TEST(ConverterFaults, FailedSwapAndFailedUndoStillKeepTheOriginal) {
+  const Page page;
+  TempDrive disk('C');
+  disk.Write("WEB/PAGE.HTM", page.original);
+  Machine& machine = hardening::InstallMachine();
+  hardening::Type("Y");
+  hardening::TypeAt(platform::headless::kStartTime + 1000.0, "N");
+  ASSERT_EQ(platform::dos::ChangeDirectory("C:\\WEB"), 0);
+  const int status = hardening::Run([&] {
+    varnolib::InitSharedScreen();
+    const std::string tail = pagemend::CommandTail({"page.htm"});
+    platform::dos::InjectFault(FaultOp::kRename, 2, 61);
+    platform::dos::InjectFault(FaultOp::kRename, 3, 61);
+    pagemend::RunConverter(tail);
+  });
+  platform::dos::CloseAll();
+  EXPECT_NE(status, 0);
+  EXPECT_TRUE(machine.Showed(" Could not rename file."));
+  const bool underItsName = disk.Read("WEB/PAGE.HTM") == page.original;
+  const bool asOldPage = disk.Read("WEB/OLDWEB.HTM") == page.original;
+  EXPECT_TRUE(underItsName || asOldPage);
+  EXPECT_EQ(disk.Read("WEB/BWTEMP.WEB"), page.converted);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "machine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "platform/dos.h"
+#include "platform/headless.h"
+
+namespace hardening {
+
+namespace fs = std::filesystem;
+
+namespace {
+Machine* current = nullptr;
+}
+
+std::string Machine::ReadKeyNoWait() {
+  Snap();
+  if (!keys.empty() && keys.front().when <= now) {
+    idlePolls_ = 0;
+    return Take();
+  }
+  now += platform::headless::kPollStep;
+  if (keys.empty() && ++idlePolls_ > platform::headless::kMaxIdlePolls) {
+    throw platform::headless::ProgramEnded{platform::headless::kScriptExhausted};
+  }
+  return {};
+}
+
+std::string Machine::WaitKey() {
+  Snap();
+  if (keys.empty()) throw platform::headless::ProgramEnded{platform::headless::kScriptExhausted};
+  now = std::max(now, keys.front().when);
+  idlePolls_ = 0;
+  return Take();
+}
+
+void Machine::End(int status) {
+  Snap();
+  throw platform::headless::ProgramEnded{status};
+}
+
+bool Machine::Showed(const std::string& text) const {
+  return std::any_of(screens.begin(), screens.end(),
+                     [&](const std::string& s) { return s.find(text) != std::string::npos; });
+}
+
+void Machine::Snap() {
+  const platform::ScreenState& s = platform::Screen();
+  if (s.version == lastVersion_) return;
+  lastVersion_ = s.version;
+  std::string text;
+  text.reserve(platform::kRows * (platform::kCols + 1));
+  for (int row = 1; row <= platform::kRows; ++row) {
+    for (int col = 1; col <= platform::kCols; ++col)
+      text.push_back(static_cast<char>(s.at(row, col).ch));
+    text.push_back('\n');
+  }
+  if (screens.empty() || screens.back() != text) screens.push_back(std::move(text));
+}
+
+std::string Machine::Take() {
+  std::string key = std::move(keys.front().key);
+  keys.pop_front();
+  return key;
+}
+
+Machine& InstallMachine() {
+  auto machine = std::make_unique<Machine>();
+  current = machine.get();
+  platform::InstallBackend(std::move(machine));
+  return *current;
+}
+
+void Type(const std::string& bytes) {
+  for (char c : bytes) current->keys.push_back({0.0, std::string(1, c)});
+}
+
+void TypeAt(double when, const std::string& key) {
+  current->keys.push_back({when, key});
+}
+
+int Run(const std::function<void()>& body) {
+  return platform::headless::RunProgram(body);
+}
+
+TempDrive::TempDrive(char letter) {
+  std::string pattern = (fs::temp_directory_path() / "varno-hardening-XXXXXX").string();
+  const char* made = mkdtemp(pattern.data());
+  root_ = made != nullptr ? made : "";
+  platform::dos::CloseAll();
+  platform::dos::ClearFaults();
+  platform::dos::ClearDrives();
+  platform::dos::MapDrive(letter, root_);
+  platform::dos::SelectDrive(letter);
+}
+
+TempDrive::~TempDrive() {
+  platform::dos::CloseAll();
+  platform::dos::ClearFaults();
+  platform::dos::ClearDrives();
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+void TempDrive::Write(const std::string& relative, const std::string& bytes) const {
+  fs::create_directories(fs::path(Host(relative)).parent_path());
+  std::ofstream out(Host(relative), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDrive::Read(const std::string& relative) const {
+  std::ifstream in(Host(relative), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TempDrive::Exists(const std::string& relative) const {
+  return fs::exists(Host(relative));
+}
+
+std::vector<std::string> TempDrive::List(const std::string& relative) const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(Host(relative), ec)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace hardening

@@ -1,0 +1,71 @@
+// Test machine for the hardening tests: a scripted keyboard on a virtual clock that also keeps
+// every screen the program showed (so that a message shown and then cleared is still seen), and a
+// temporary host folder mapped as a drive.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace hardening {
+
+class Machine final : public platform::Backend {
+ public:
+  struct Key {
+    double when;
+    std::string key;
+  };
+  std::deque<Key> keys;
+  std::vector<std::string> screens;  // the 25 rows of each screen shown, joined
+  double now = 36000.0;
+
+  void Present(const platform::ScreenState&, bool) override { Snap(); }
+  std::string ReadKeyNoWait() override;
+  std::string WaitKey() override;
+  void DiscardKeys() override {}
+  double Clock() override { return now; }
+  void Beep() override {}
+  uint8_t VideoMode() override { return 3; }
+  [[noreturn]] void End(int status) override;
+
+  // True when some screen shown so far held `text`.
+  bool Showed(const std::string& text) const;
+
+ private:
+  void Snap();
+  std::string Take();
+  long idlePolls_ = 0;
+  uint64_t lastVersion_ = ~uint64_t{0};
+};
+
+// Installs a fresh machine and returns it.
+Machine& InstallMachine();
+
+// Each byte one key, typed ahead; a key arriving at a virtual time.
+void Type(const std::string& bytes);
+void TypeAt(double when, const std::string& key);
+
+// Runs code that may end the program: the exit status, or -1 when it returned.
+int Run(const std::function<void()>& body);
+
+// A temporary host folder mapped as a drive (removed with everything in it at the end).
+class TempDrive {
+ public:
+  explicit TempDrive(char letter);
+  ~TempDrive();
+  TempDrive(const TempDrive&) = delete;
+  TempDrive& operator=(const TempDrive&) = delete;
+  std::string Host(const std::string& relative) const { return root_ + "/" + relative; }
+  void Write(const std::string& relative, const std::string& bytes) const;
+  std::string Read(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+  std::vector<std::string> List(const std::string& relative) const;
+
+ private:
+  std::string root_;
+};
+
+}  // namespace hardening
