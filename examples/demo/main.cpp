@@ -1,6 +1,7 @@
 // The sample program: a menu of the library's facilities, one section each (see demo.h).
 //
-// Keys: the section's number or letter, or the arrows and RETURN; ESC ends the program.
+// The main menu is a pop-up menu of the library's facilities; each leads to its sections (a
+// second menu when there are several) and comes back to the menu. ESC ends the program.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include "examples/demo/demo.h"
 #include "platform/platform.h"
 #include "varnolib/screen/keys.h"
+#include "varnolib/screen/selection.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
 
@@ -23,34 +25,42 @@ std::vector<Section>& Sections() {
 
 namespace {
 
-constexpr int kFirstRow = 5;  // row of the first menu item
-constexpr int kMaxItems = 16;
+// The tour's facilities, in the order of the main menu, and the titles of the sections each one
+// leads to. A section whose title is in no group goes to "More".
+struct Group {
+  const char* title;
+  std::vector<std::string> sections;
+};
 
-// The key that picks item i (0-based): 1-9, then A, B, ...
+const std::vector<Group>& Groups() {
+  static const std::vector<Group> groups = {
+      {"Windows and boxes",
+       {"Colour and monochrome schemes", "Pop-up window", "Double boxes", "Highlighted word",
+        "WAIT marker"}},
+      {"Chooser and quit window", {"Yes/no chooser", "Quit window"}},
+      {"Prompt lines and selection",
+       {"Prompt line and selection bar", "Pop-up menu", "Titled window and panel"}},
+      {"Number input", {"Number field", "Menu numbers"}},
+      {"Field editor", {"Field editor"}},
+      {"Drive selection", {"Drive selection (floppies)"}},
+      {"Path creation", {"Path creation"}},
+      {"Memory report (F3)", {"Memory report, wrapped text"}},
+      {"Text store and message files", {"Text store and message files"}},
+  };
+  return groups;
+}
+
+// The key that picks item i (0-based) of a menu: 1-9, then A, B, ...
 char ItemKey(size_t i) {
   return static_cast<char>(i < 9 ? '1' + i : 'A' + (i - 9));
 }
 
-void DrawItem(const demo::Section& section, size_t i, bool current) {
-  using varnolib::ColorScheme;
-  using varnolib::DarkScheme;
-  if (current) {
-    platform::SetColors(DarkScheme[2], ColorScheme[9]);
-  } else {
-    platform::SetColors(ColorScheme[2], DarkScheme[1]);
-  }
-  std::string text = std::string("  ") + ItemKey(i) + "  " + section.title;
-  text.resize(36, ' ');
-  platform::Locate(kFirstRow + static_cast<int>(i), 22);
-  platform::Print(text);
-  platform::SetColors(ColorScheme[2], DarkScheme[1]);
-}
-
-void DrawMenu(const std::vector<demo::Section>& sections, size_t current) {
+// The screen behind the menus: the library's title in a double box and a line of help.
+void DrawBackground(const std::string& heading) {
   using varnolib::ColorScheme;
   using varnolib::DarkScheme;
   varnolib::ClearScreen();
-  varnolib::PaintRows(1, 25, 0);  // keeps the colours of the cell at the cursor
+  varnolib::PaintRows(1, 25, 0);
   platform::SetColors(ColorScheme[2], DarkScheme[1]);
   int16_t row = 1;
   varnolib::DrawDoubleBox(1, row, "");
@@ -59,20 +69,42 @@ void DrawMenu(const std::vector<demo::Section>& sections, size_t current) {
   platform::Locate(2, 1);
   varnolib::CenterText(1, varnolib::MakerName + " " + varnolib::ProductName + " program library",
                        column, left, 80);
-  platform::Locate(kFirstRow - 1, 22);
-  varnolib::PrintHighlighted(4, "Sample program");
-  for (size_t i = 0; i < sections.size(); ++i) DrawItem(sections[i], i, i == current);
+  platform::Locate(5, 4);
+  varnolib::PrintHighlighted(4, heading);
   platform::Locate(23, 4);
-  platform::Print("Press ");
-  varnolib::PrintHighlighted(4, "1");
-  platform::Print("-");
-  varnolib::PrintHighlighted(4, std::string(1, ItemKey(sections.size() - 1)));
-  platform::Print(" or the arrows and ");
+  platform::Print("Pick with the item's key, or the arrows and ");
   varnolib::PrintHighlighted(4, "RETURN");
-  platform::Print(" to see a section, ");
+  platform::Print(". ");
   varnolib::PrintHighlighted(4, "ESC");
-  platform::Print(" to end.");
-  platform::SetCursorVisible(false);
+  platform::Print(" goes back.");
+  platform::Locate(24, 4);
+  platform::Print("ESC on the first menu ends the tour; ");
+  varnolib::PrintHighlighted(4, "F3");
+  platform::Print(" shows the memory report.");
+  platform::SetColors(ColorScheme[2], DarkScheme[1]);
+}
+
+// A MenuPick menu of titles; the index picked, or -1 for ESC.
+int Pick(const std::string& heading, const std::string& title,
+         const std::vector<std::string>& titles) {
+  DrawBackground(heading);
+  std::string items;
+  std::string keys;
+  for (size_t i = 0; i < titles.size(); ++i) {
+    items += std::string("^") + ItemKey(i) + "^ " + titles[i] + ",";
+    keys += ItemKey(i);
+  }
+  std::string key;
+  varnolib::MenuPick(items, title, key, keys);
+  if (key.size() != 1) return -1;
+  const size_t at = keys.find(key[0]);
+  return at == std::string::npos ? -1 : static_cast<int>(at);
+}
+
+void Run(const demo::Section& section) {
+  platform::SetCursorVisible(true);
+  platform::SetColors(varnolib::ColorScheme[2], varnolib::DarkScheme[1]);
+  section.run();
 }
 
 }  // namespace
@@ -85,39 +117,50 @@ int main() {
   std::stable_sort(
       sections.begin(), sections.end(),
       [](const demo::Section& a, const demo::Section& b) { return a.order < b.order; });
-  if (sections.size() > kMaxItems) sections.resize(kMaxItems);
   if (sections.empty()) platform::EndProgram(0);
 
-  size_t current = 0;
-  for (;;) {
-    DrawMenu(sections, current);
-    std::string key;
-    for (;;) {
-      varnolib::GetKey(key);
-      if (key == varnolib::EscChar) platform::EndProgram(0);
-      size_t pick = sections.size();
-      if (key.size() == 1) {
-        for (size_t i = 0; i < sections.size(); ++i) {
-          if (key[0] == ItemKey(i)) pick = i;
+  // The groups that have sections in this build, then "More" for the rest.
+  std::vector<std::string> groupTitles;
+  std::vector<std::vector<const demo::Section*>> members;
+  std::vector<bool> placed(sections.size(), false);
+  for (const Group& group : Groups()) {
+    std::vector<const demo::Section*> found;
+    for (const std::string& title : group.sections) {
+      for (size_t i = 0; i < sections.size(); ++i) {
+        if (!placed[i] && sections[i].title == title) {
+          found.push_back(&sections[i]);
+          placed[i] = true;
         }
-        if (key == varnolib::CrChar) pick = current;
-      } else if (key.size() == 2 && (key[1] == 72 || key[1] == 80)) {  // up, down
-        const size_t next = key[1] == 72 ? (current + sections.size() - 1) % sections.size()
-                                         : (current + 1) % sections.size();
-        DrawItem(sections[current], current, false);
-        DrawItem(sections[next], next, true);
-        current = next;
-        continue;
       }
-      if (pick == sections.size()) {
-        platform::Beep();
-        continue;
-      }
-      current = pick;
-      break;
     }
-    platform::SetCursorVisible(true);
-    platform::SetColors(varnolib::ColorScheme[2], varnolib::DarkScheme[1]);
-    sections[current].run();
+    if (found.empty()) continue;
+    groupTitles.push_back(group.title);
+    members.push_back(found);
+  }
+  std::vector<const demo::Section*> more;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    if (!placed[i]) more.push_back(&sections[i]);
+  }
+  if (!more.empty()) {
+    groupTitles.push_back("More");
+    members.push_back(more);
+  }
+
+  for (;;) {
+    const int group = Pick("Sample program", " TOUR OF THE LIBRARY ", groupTitles);
+    if (group < 0) platform::EndProgram(0);
+    const auto& list = members[static_cast<size_t>(group)];
+    if (list.size() == 1) {
+      Run(*list.front());
+      continue;
+    }
+    std::vector<std::string> titles;
+    for (const demo::Section* section : list) titles.push_back(section->title);
+    for (;;) {
+      const int pick = Pick("Sample program: " + groupTitles[static_cast<size_t>(group)],
+                            " " + groupTitles[static_cast<size_t>(group)] + " ", titles);
+      if (pick < 0) break;
+      Run(*list[static_cast<size_t>(pick)]);
+    }
   }
 }

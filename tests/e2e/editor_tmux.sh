@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A person edits the DATA-mode notes field of the sample program's field editor screen in a real
 # terminal (tmux): arrows, Ins, typing in insert mode, End, Backspace and Alt-S, and sees the
-# cells, the insert markers, the legend and afterwards the saved text and "CHANGED".
+# cells, the insert markers, the legend and afterwards the saved text and "CHANGED". Then the
+# EDITOR-mode memo field is touched and saved unchanged: its line-list text comes back as it was,
+# with an empty StatusWord.
 set -euo pipefail
 build=${VARNO_BINARY_DIR:?}
 demo="$build/examples/varnodemo"
@@ -50,7 +52,7 @@ t new-session -d -s edit -x 80 -y 25 "env TERM=xterm-256color VARNO_ESC_DELAY=50
 wait_for "Sample program"
 
 # The menu item's key: the character before the title.
-key=$(screen | sed -n 's/^ *\([0-9A-Z]\)  Field editor.*/\1/p' | head -n 1)
+key=$(screen | grep -oE '[0-9A-Z]  Field editor' | head -n 1 | cut -c1)
 [ -n "$key" ] || { echo "no Field editor item in the menu"; screen; exit 1; }
 t send-keys -t edit "$key"
 wait_for "Field editor: a data-entry screen"
@@ -84,7 +86,18 @@ wait_row 22 '  Text:       "The very quick brown fox jumps over the lazy dog"'
 wait_row 8 "  The very quick brown fox jumps over the lazy dog"
 wait_row 10 ""
 
-# The password field is next: ESC there leaves the screen, ESC in the menu ends the program.
+# The password field is next: RETURN there (nothing typed) goes on to the EDITOR-mode memo
+# field, which holds line-list text. End and Del touch it without changing a cell; Alt-S then
+# hands the same line-list text back and StatusWord stays empty.
+t send-keys -t edit Enter
+wait_row 15 "( First line"
+wait_row 16 "  Second line"
+t send-keys -t edit End DC
+t send-keys -t edit M-s
+wait_for 'StatusWord: ""   LastKey: Alt-S (scan code 31)'
+wait_row 22 '  Text:       "<254>First line<0>Second line<0>"'
+
+# The name field is next: ESC there leaves the screen, ESC in the menu ends the program.
 t send-keys -t edit Escape
 wait_for "Sample program"
 t send-keys -t edit Escape

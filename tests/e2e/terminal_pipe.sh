@@ -19,18 +19,26 @@ run() {  # input bytes (printf format); sets status, transcript in $WORK/out
 # The text of screen n of the transcript.
 screen_n() { awk -v n="$1" '/^=== screen [0-9]+ ===$/ {s++; next} s == n' "$WORK/out"; }
 
-# ESC at the menu ends at once: one screen, the menu.
+# ESC at the menu ends at once: the menu, then the last screen with the menu closed.
 run '\033'
 [ "$status" = 0 ] || fail "ESC at the menu ended with status $status"
-[ "$(grep -c '^=== screen [0-9]* ===$' "$WORK/out")" = 1 ] || fail "expected one screen"
+[ "$(grep -c '^=== screen [0-9]* ===$' "$WORK/out")" = 2 ] || fail "expected two screens"
+screen_n 2 | grep -qF "TOUR OF THE LIBRARY" && fail "the menu was not closed at the end"
 screen_n 1 | grep -qF "Sample program" || fail "no menu"
 screen_n 1 | sed -n 1p | grep -qF "╔══════" || fail "no box glyphs in the text"
 [ "$(screen_n 1 | wc -l)" = 25 ] || fail "a screen is not 25 lines"
-chooser_key="$(screen_n 1 | awk '/Yes\/no chooser/ {print $1; exit}')"
-[ -n "$chooser_key" ] || fail "the chooser is not in the menu"
+screen_n 1 | grep -qF "TOUR OF THE LIBRARY" || fail "no tour menu"
+# The key of a menu item on screen n: the character shown before its title.
+menu_key() { screen_n "$1" | grep -oE "[0-9A-Z]  $2" | head -n 1 | cut -c1; }
+group_key="$(menu_key 1 "Chooser and quit window")"
+[ -n "$group_key" ] || fail "the chooser's group is not in the menu"
+run "${group_key}"
+chooser_key="$(menu_key 2 "Yes/no chooser")"
+[ -n "$chooser_key" ] || fail "the chooser is not in its group's menu"
+chooser_key="${group_key}${chooser_key}"
 
-# A round trip: the chooser, N, a key to go back, ESC to end.
-run "${chooser_key}N \\033"
+# A round trip: the chooser, N, a key to go back, ESC to the first menu, ESC to end.
+run "${chooser_key}N \\033\\033"
 [ "$status" = 0 ] || fail "status $status"
 grep -qE '^  Do you like what you see\?  YES  NO$' "$WORK/out" || fail "no chooser line"
 grep -qF "Answer: N" "$WORK/out" || fail "the answer N did not arrive"
@@ -55,7 +63,7 @@ timeout 30 "$BIN" </dev/null >"$WORK/out" 2>"$WORK/err" || status=$?
 
 # NO_COLOR: the monochrome scheme, also in a pipe.
 status=0
-printf '1 \033' | NO_COLOR=1 timeout 30 "$BIN" >"$WORK/out" 2>&1 || status=$?
+printf '11 \033\033' | NO_COLOR=1 timeout 30 "$BIN" >"$WORK/out" 2>&1 || status=$?
 grep -qF "Monochrome scheme" "$WORK/out" || fail "NO_COLOR did not give the monochrome scheme"
 
 echo "PASS"

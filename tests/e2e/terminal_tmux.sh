@@ -45,6 +45,8 @@ wait_gone() {
 }
 row_sgr() { screen_sgr | sed -n "${1}p"; }
 flag() { T display-message -p -t e2e "$1"; }
+# The key of a menu item: the character shown before its title.
+menu_key() { screen_text | grep -oE "[0-9A-Z]  $1" | head -n 1 | cut -c1; }
 
 # Each run goes through a small script that records the terminal modes before and after and
 # prints the exit status with a marker the pane did not show before.
@@ -103,12 +105,18 @@ screen_text | sed -n 2p | grep -qE "^║.*║$" || fail "no double box sides"
 screen_text | sed -n 3p | grep -qF "╚══════" || fail "no double box bottom line"
 row_sgr 1 | grep -qF $'\e[97m' || fail "box not in bright white"
 row_sgr 1 | grep -qF $'\e[44m' || fail "box not on blue"
-screen_sgr | grep -F "Colour and monochrome schemes" | grep -qF $'\e[41m' ||
-  fail "the current menu item is not on red"
+screen_text | grep -qF "TOUR OF THE LIBRARY" || fail "no tour menu"
+screen_sgr | grep -F "Windows and boxes" | grep -qF $'\e[47m' ||
+  fail "the menu's bar is not on the first item"
 screen_sgr | grep -F "Sample program" | grep -qF $'\e[93m' || fail "title not in yellow"
 
-chooser_key="$(screen_text | awk '/Yes\/no chooser/ {print $1; exit}')"
-[ -n "$chooser_key" ] || fail "the chooser is not in the menu"
+# The tour's menu leads to the chooser's group, whose menu lists the chooser.
+group_key="$(menu_key "Chooser and quit window")"
+[ -n "$group_key" ] || fail "the chooser's group is not in the menu"
+T send-keys -t e2e "$group_key"
+wait_for "Yes/no chooser"
+chooser_key="$(menu_key "Yes/no chooser")"
+[ -n "$chooser_key" ] || fail "the chooser is not in its group's menu"
 
 # ---- A key round trip through the chooser -----------------------------------------------------
 T send-keys -t e2e "$chooser_key"
@@ -134,6 +142,8 @@ T send-keys -t e2e Space
 wait_for "Sample program"
 
 # ---- The end: the terminal as it was ----------------------------------------------------------
+T send-keys -t e2e Escape
+wait_for "TOUR OF THE LIBRARY"
 T send-keys -t e2e Escape
 wait_status 0
 expect_clean_terminal
@@ -195,12 +205,16 @@ expect_clean_terminal
 start_demo TERM=screen-256color NO_COLOR=1
 wait_for "Sample program"
 screen_sgr | grep -qE $'\e\\[(3[0-7]|4[0-7]|9[0-7])m' && fail "colours sent with NO_COLOR"
-screen_sgr | grep -F "Colour and monochrome schemes" | grep -qF $'\e[7m' ||
-  fail "the current menu item is not in reverse video"
-T send-keys -t e2e 1
+screen_sgr | grep -F "Windows and boxes" | grep -qF $'\e[7m' ||
+  fail "the menu's bar is not in reverse video"
+T send-keys -t e2e "$(menu_key "Windows and boxes")"
+wait_for "Colour and monochrome schemes"
+T send-keys -t e2e "$(menu_key "Colour and monochrome schemes")"
 wait_for "Monochrome scheme"
 T send-keys -t e2e Space
-wait_for "Sample program"
+wait_for "Colour and monochrome schemes"
+T send-keys -t e2e Escape
+wait_for "TOUR OF THE LIBRARY"
 T send-keys -t e2e Escape
 wait_status 0
 expect_clean_terminal
