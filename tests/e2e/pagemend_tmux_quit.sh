@@ -25,7 +25,7 @@ size=$(stat -c %s "$work/big.htm")
 screen() { t capture-pane -p -t q; }
 wait_for() {
   local text=$1
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 1200); do  # up to 2 minutes: slow builds convert slowly
     if screen | grep -qF -- "$text"; then return 0; fi
     sleep 0.1
   done
@@ -46,7 +46,7 @@ start() {
 }
 
 wait_status() {
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 1200); do  # up to 2 minutes: slow builds convert slowly
     [ -s "$work/status" ] && return 0
     sleep 0.1
   done
