@@ -104,6 +104,49 @@ TEST_F(Numbers, TooLargePopupBesideAFieldOnTheBottomRow) {
   EXPECT_EQ(value, "9");
 }
 
+// Where the pop-up shows and in which colours, seen while it waits: under the field one column
+// to the left, beside it on the bottom rows, never right of column 64.
+TEST_F(Numbers, TooLargePopupPlaceAndColours) {
+  struct Case {
+    uint8_t mode;
+    int row0, col0;
+    int row, col;
+    uint8_t attr;
+  };
+  const Case cases[] = {
+      {3, 10, 20, 11, 19, 0x0E},  // yellow on black
+      {3, 24, 10, 24, 16, 0x0E},  // bottom row: beside the field
+      {3, 5, 70, 6, 64, 0x0E},    // the column is at most 64
+      {3, 24, 60, 24, 59, 0x0E},  // the window never covers row 25
+      {7, 10, 20, 11, 19, 0x7F},  // monochrome: bright on grey
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row0) + "," + std::to_string(c.col0));
+    headless::Install();
+    headless::SetVideoMode(c.mode);
+    varnolib::InitSharedScreen();
+    platform::SetColors(7, 0);
+    platform::ClearScreen();
+    headless::TypeKeys("9");
+    std::string text, attrs;
+    bool cursorShown = true;
+    headless::TypeAction([&] {
+      text = headless::RowText(c.row, c.col, c.col + 15);
+      attrs = headless::RowAttrs(c.row, c.col, c.col + 15);
+      cursorShown = platform::CursorVisible();
+    });
+    headless::TypeKeyAt(headless::kStartTime + 5.0, kEsc);
+    platform::Locate(c.row0, c.col0);
+    std::string key, value;
+    varnolib::NumberField(5, key, value, "");
+    EXPECT_EQ(text, "NUMBER TOO LARGE");
+    EXPECT_EQ(attrs, std::string(16, static_cast<char>(c.attr)));
+    EXPECT_FALSE(cursorShown);
+    EXPECT_EQ(key, kEsc);
+    EXPECT_EQ(headless::Beeps(), 1);
+  }
+}
+
 TEST_F(Numbers, ValidValueIsAcceptedAfterAPause) {
   std::string value = "7";
   EXPECT_EQ(Field(250, value), kCr);
