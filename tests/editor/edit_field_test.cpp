@@ -150,6 +150,55 @@ TEST_F(LayoutTest, LineListTextIsShownOneLinePerRow) {
   EXPECT_EQ(o.text, list);
 }
 
+TEST_F(LayoutTest, LineListTextSavedUnchangedIsNotReportedChanged) {
+  // The per-cell comparison of the read-back looks at what the initial line-list text put into
+  // each cell, not at its characters 254 and 0, which no cell ever holds.
+  const std::string list = std::string("\xfe") + "AB" + '\0' + '\0' + "C" + '\0';
+  struct Case {
+    std::vector<std::string> keys;
+    std::string text, word;
+  };
+  const std::vector<Case> cases = {
+      {{kEnd, kDel, kAltS}, list, ""},       // touched, nothing differs
+      {{"X", kLeft, "A", kAltS}, list, ""},  // typed back
+      {{"X", kAltS}, std::string("\xfe") + "XB" + '\0' + '\0' + "C" + '\0', "CHANGED"},
+      {{kDown, kDown, kEnd, "D", kAltS},
+       std::string("\xfe") + "AB" + '\0' + '\0' + "CD" + '\0',
+       "CHANGED"},
+      // An earlier read-back (Alt-A) that saw a cell differ keeps "CHANGED", even after ESC.
+      {{"X", kDown, Ext(hl::kAltA), kEsc}, "", "CHANGED"},
+      // Alt-A on its own moves rows but changes no cell of the initial text's rows yet.
+      {{kDown, Ext(hl::kAltA), kEsc}, "", ""},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SetUp();
+    Outcome o = Edit({10, 228, 3, 2, 2}, "EDITOR", list, cases[i].keys);
+    ASSERT_EQ(o.status, -1) << i;
+    if (!cases[i].text.empty()) {
+      EXPECT_EQ(o.text, cases[i].text) << "case " << i;
+    }
+    EXPECT_EQ(o.word, cases[i].word) << "case " << i;
+  }
+}
+
+TEST_F(LayoutTest, LineListLinesAreCutToSixtySixCharacters) {
+  // The editor shows every line of a line-list text cut to 66 characters, whatever the row's
+  // width, so a touched save keeps only those 66.
+  const std::string list = std::string("\xfe") + std::string(70, 'w') + '\0' + "x" + '\0';
+  Outcome o = Edit({10, 228, 3, 2, 2}, "EDITOR", list, {});
+  EXPECT_EQ(Row(10, 3, 68), std::string(66, 'w'));
+  EXPECT_EQ(Row(10, 69, 78), Blanks(10));
+  EXPECT_EQ(Row(11, 3, 4), "x ");
+  SetUp();
+  o = Edit({10, 228, 3, 2, 2}, "EDITOR", list, {kDown, kEnd, kDel, kAltS});
+  EXPECT_EQ(o.text, std::string("\xfe") + std::string(66, 'w') + '\0' + "x" + '\0');
+  EXPECT_EQ(o.word, "CHANGED");
+  SetUp();
+  o = Edit({10, 228, 3, 2, 2}, "EDITOR", list, {kAltS});  // untouched: as passed in
+  EXPECT_EQ(o.text, list);
+  EXPECT_EQ(o.word, "");
+}
+
 TEST_F(LayoutTest, LineListWithEmptyFirstLineShowsABlankCursorCell) {
   const std::string list = std::string("\xfe") + '\0' + "xy" + '\0';
   Outcome o = Edit({10, 152, 3, 2, 2}, "EDITOR", list, {kDown, kEnd, kDel, kAltS});
