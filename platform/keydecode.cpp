@@ -224,6 +224,19 @@ char32_t Utf8Value(std::string_view s) {
   return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
 }
 
+// The parameter bytes of an escape sequence (CSI: 0x20-0x3F but '$'; SS3: digits and ';').
+bool IsSequenceParameter(bool ss3, char byte) {
+  const auto x = static_cast<unsigned char>(byte);
+  if (ss3) return (x >= '0' && x <= '9') || x == ';';
+  return x >= 0x20 && x <= 0x3F && x != '$';
+}
+
+// A byte that ends an escape sequence and belongs to it ('$' ends rxvt's Shift forms).
+bool IsSequenceFinal(char byte) {
+  const auto x = static_cast<unsigned char>(byte);
+  return (x >= 0x40 && x <= 0x7E) || x == '$';
+}
+
 // Decodes as much of the pending bytes as is settled; with `settle` nothing is left waiting.
 void Process(KeyDecoder& d, std::vector<std::string>& keys, bool settle) {
   const Expanded& table = Table();
@@ -234,20 +247,16 @@ void Process(KeyDecoder& d, std::vector<std::string>& keys, bool settle) {
     const unsigned char b = static_cast<unsigned char>(rest[0]);
 
     if (d.skipping) {
-      // Drop the rest of an over-long sequence up to its final byte. A control byte (ESC
-      // starting the next key, say) breaks it off and is decoded on its own, exactly as when
-      // the whole sequence arrives at once.
+      // Drop the rest of an over-long sequence by the same rule that ends a sequence that
+      // arrives whole: parameter bytes are dropped, a final byte ends the sequence and goes
+      // with it, any other byte breaks the sequence off and is decoded on its own.
       size_t i = 0;
-      while (i < rest.size() && !(rest[i] >= 0x40 && rest[i] <= 0x7E) &&
-             static_cast<unsigned char>(rest[i]) >= 0x20) {
-        ++i;
-      }
+      while (i < rest.size() && IsSequenceParameter(d.skippingSs3, rest[i])) ++i;
       if (i == rest.size()) {
         pos = p.size();
         break;
       }
-      const bool final = static_cast<unsigned char>(rest[i]) >= 0x20;
-      pos += final ? i + 1 : i;
+      pos += IsSequenceFinal(rest[i]) ? i + 1 : i;
       d.skipping = false;
       continue;
     }
@@ -288,15 +297,13 @@ void Process(KeyDecoder& d, std::vector<std::string>& keys, bool settle) {
           pos += 4;
           continue;
         }
-        const auto isParam = [c](unsigned char x) {
-          if (c == 'O') return (x >= '0' && x <= '9') || x == ';';
-          return x >= 0x20 && x <= 0x3F && x != '$';
-        };
-        while (i < rest.size() && isParam(static_cast<unsigned char>(rest[i]))) ++i;
+        const bool ss3 = c == 'O';
+        while (i < rest.size() && IsSequenceParameter(ss3, rest[i])) ++i;
         if (i == rest.size()) {
           if (!settle) {
             if (rest.size() > kMaxSequence) {
               d.skipping = true;
+              d.skippingSs3 = ss3;
               pos = p.size();
             }
             break;
@@ -304,11 +311,10 @@ void Process(KeyDecoder& d, std::vector<std::string>& keys, bool settle) {
           pos = p.size();  // cut short: dropped
           break;
         }
-        const unsigned char f = static_cast<unsigned char>(rest[i]);
-        if ((f >= 0x40 && f <= 0x7E) || f == '$') {
+        if (IsSequenceFinal(rest[i])) {
           pos += i + 1;  // the final byte belongs to the sequence
         } else {
-          pos += i;  // a control byte broke the sequence off: it is decoded on its own
+          pos += i;  // another byte broke the sequence off: it is decoded on its own
         }
         continue;
       }

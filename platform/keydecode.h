@@ -41,7 +41,8 @@ const std::vector<KeySequence>& KeySequences();
 // Decoder state: bytes of a key not complete yet.
 struct KeyDecoder {
   std::string pending;
-  bool skipping = false;  // inside an over-long unknown sequence, dropping up to its final byte
+  bool skipping = false;     // inside an over-long unknown sequence, dropping up to its final byte
+  bool skippingSs3 = false;  // that sequence is an SS3 one (its parameters are digits and ';')
 };
 
 // Decodes bytes; complete keys are appended to `keys`. Bytes that may still become part of a
