@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Signals during a conversion in a real terminal (tmux): SIGINT, SIGTERM, SIGHUP and Ctrl-C end
+# the program with the page untouched (byte for byte), no BWTEMP.WEB swapped in, and the terminal
+# given back (the shell's text shown again, echo and canonical input on); SIGTSTP suspends it with
+# the terminal given back, and SIGCONT brings the screen back, after which the conversion finishes.
+# The page is large (VARNO_SIGNAL_PAGE_MB, default 200) so that the conversion is still running
+# when the signal comes.
+set -euo pipefail
+build=${VARNO_BINARY_DIR:?}
+bin="$build/pagemend/pagemend"
+if ! command -v tmux >/dev/null; then
+  echo "signals tmux: tmux not installed, skipped"
+  exit 0
+fi
+[ -x "$bin" ] || { echo "missing $bin"; exit 1; }
+
+work=$(mktemp -d /tmp/pmsig.XXXXXX)
+sock="pagemend-signals-$$"
+t() { tmux -L "$sock" "$@"; }
+trap 't kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# The page: 1 MB of lines with an image and a link reference, repeated.
+line='<p>Some text here <IMG SRC="pictures/Photograph.JPEG"> and <A HREF="longpagename.html#s">link</A></p>'
+for _ in $(seq 1 9000); do printf '%s\r\n' "$line"; done > "$work/chunk"
+for _ in $(seq 1 "${VARNO_SIGNAL_PAGE_MB:-200}"); do cat "$work/chunk"; done > "$work/original.htm"
+rm "$work/chunk"
+
+screen() { t capture-pane -p -t sig 2>/dev/null || true; }
+
+# Bounded polling of the pane (tenths of a second).
+wait_for() {
+  local text=$1 tenths=${2:-300}
+  for _ in $(seq 1 "$tenths"); do
+    if screen | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  echo "timed out waiting for: $text"
+  echo "---- screen ----"
+  screen
+  exit 1
+}
+
+wait_gone() {
+  local text=$1
+  for _ in $(seq 1 300); do
+    if ! screen | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  echo "still shown: $text"
+  screen
+  exit 1
+}
+
+fail() {
+  echo "signals tmux ($case): $*"
+  echo "---- screen ----"
+  screen
+  exit 1
+}
+
+# Starts the program on a fresh copy of the page in its own folder, from a small script that
+# records the program's process id, its exit status and the terminal modes after it, and then
+# shows a line of its own. Answers Y and waits for the conversion to begin.
+start() {
+  case=$1
+  dir="$work/$case"
+  mkdir -p "$dir"
+  cp "$work/original.htm" "$dir/page.htm"
+  local runner="$dir/runner.sh"
+  {
+    echo '#!/usr/bin/env bash'
+    echo 'trap "echo RUNNER: interrupted" INT'
+    printf 'cd %q\n' "$dir"
+    printf 'sh -c '\''echo $$ > pid; exec "$0" page.htm'\'' %q\n' "$bin"
+    echo 'echo $? > status'
+    echo 'stty -a > stty.txt'
+    echo 'echo "RUNNER: pagemend has ended"'
+    echo 'sleep 60'
+  } > "$runner"
+  chmod +x "$runner"
+  t kill-session -t sig 2>/dev/null || true
+  t new-session -d -s sig -x 80 -y 25 "env TERM=xterm-256color '$runner'"
+  wait_for "Begin checking file "
+  t send-keys -t sig Y
+  wait_for "Checking file "
+  pid=$(cat "$dir/pid")
+}
+
+# Echo and canonical input on in `stty -a` output.
+modes_restored() {
+  grep -qEw -- 'icanon' "$1" && grep -qEw -- 'echo' "$1" &&
+    ! grep -qEw -- '-icanon' "$1" && ! grep -qEw -- '-echo' "$1"
+}
+
+# After the end: the page as it was, nothing swapped, the terminal given back.
+check_untouched() {
+  local want_status=$1
+  wait_for "RUNNER: pagemend has ended" 600
+  [ "$(cat "$dir/status")" = "$want_status" ] || fail "exit status $(cat "$dir/status"), expected $want_status"
+  cmp -s "$dir/page.htm" "$work/original.htm" || fail "the page was changed"
+  [ ! -e "$dir/OLDWEB.HTM" ] || fail "OLDWEB.HTM exists: the swap ran (or the conversion ended before the signal)"
+  [ -e "$dir/BWTEMP.WEB" ] || fail "no BWTEMP.WEB: the conversion had not begun"
+  if screen | grep -qF "Brimwick"; then fail "the converter's screen is still shown"; fi
+  modes_restored "$dir/stty.txt" || fail "terminal modes not restored: $(grep -oEw -- '-?(echo|icanon)' "$dir/stty.txt" | tr '\n' ' ')"
+  rm -f "$dir/page.htm" "$dir/BWTEMP.WEB"
+  echo "signals tmux: $case ok"
+}
+
+for sig in INT TERM HUP; do
+  start "$sig"
+  kill -s "$sig" "$pid"
+  case $sig in INT) n=2 ;; TERM) n=15 ;; HUP) n=1 ;; esac
+  check_untouched $((128 + n))
+done
+
+# Ctrl-C typed in the terminal reaches the program as SIGINT.
+start ctrl-c
+t send-keys -t sig C-c
+wait_for "RUNNER: interrupted"
+check_untouched 130
+
+# Ctrl-Z in an interactive shell (SIGTSTP; a job of a shell with job control can stop): the
+# program stops and gives the terminal back, the shell reports it stopped; fg (SIGCONT) brings the
+# converter's screen back and the conversion goes on to the end.
+case=tstp
+dir="$work/$case"
+mkdir -p "$dir"
+cp "$work/original.htm" "$dir/page.htm"
+t kill-session -t sig 2>/dev/null || true
+t new-session -d -s sig -x 80 -y 25 "env TERM=xterm-256color PS1='SHELL\$ ' bash --norc --noprofile -i"
+wait_for 'SHELL$'
+t send-keys -t sig -l "cd $dir && $bin page.htm; echo \"EXIT=\$?\""
+t send-keys -t sig Enter
+wait_for "Begin checking file "
+t send-keys -t sig Y
+wait_for "Checking file "
+t send-keys -t sig C-z
+wait_for "Stopped"
+wait_gone "Brimwick"
+shell=$(t display -p -t sig '#{pane_pid}')
+pid=$(ps -o pid= --ppid "$shell" | tr -d ' ')
+case "$(ps -o stat= -p "$pid" 2>/dev/null)" in T*) ;; *) fail "the program is not stopped" ;; esac
+[ ! -e "$dir/OLDWEB.HTM" ] || fail "the conversion ended before Ctrl-Z"
+# (The command line's own echo ran when the job stopped; fg hands back the job's status.)
+t send-keys -t sig -l 'fg; echo "FG-EXIT=$?"'
+t send-keys -t sig Enter
+wait_for "Brimwick's Web page Converter"
+wait_for "Reading character position:"
+wait_for "Delete old Web file now saved as OLDWEB.HTM" 1200
+t send-keys -t sig N
+wait_for "FG-EXIT=0"
+cmp -s "$dir/OLDWEB.HTM" "$work/original.htm" || fail "OLDWEB.HTM is not the old page"
+grep -qF 'SRC="Photogra.JPG"' "$dir/page.htm" || fail "the page was not converted after fg"
+[ ! -e "$dir/BWTEMP.WEB" ] || fail "BWTEMP.WEB left behind"
+t send-keys -t sig -l "stty -a > $dir/stty.txt; echo STTY-DONE"
+t send-keys -t sig Enter
+wait_for "STTY-DONE"
+sleep 0.2
+modes_restored "$dir/stty.txt" || fail "terminal modes not restored at the end"
+echo "signals tmux: tstp ok"
+echo "signals tmux: ok"
