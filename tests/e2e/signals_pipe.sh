@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Signals during a conversion through a pipe (plain mode): SIGINT, SIGTERM and SIGHUP end the
+# program with the page untouched (byte for byte) and no BWTEMP.WEB swapped in; SIGTSTP stops it
+# and SIGCONT lets it go on to a complete conversion. The answers come through a named pipe that
+# stays open, so the input never runs out. The page is large (VARNO_SIGNAL_PAGE_MB, default 200)
+# so that the conversion is still running when the signal comes.
+set -euo pipefail
+set -m  # background jobs in their own process group, with SIGINT not ignored
+build=${VARNO_BINARY_DIR:?}
+bin="$build/pagemend/pagemend"
+[ -x "$bin" ] || { echo "missing $bin"; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/pmsigpipe.XXXXXX")
+trap 'exec 3>&- 2>/dev/null || true; rm -rf "$work"' EXIT
+
+line='<p>Some text here <IMG SRC="pictures/Photograph.JPEG"> and <A HREF="longpagename.html#s">link</A></p>'
+for _ in $(seq 1 9000); do printf '%s\r\n' "$line"; done > "$work/chunk"
+for _ in $(seq 1 "${VARNO_SIGNAL_PAGE_MB:-200}"); do cat "$work/chunk"; done > "$work/original.htm"
+rm "$work/chunk"
+
+fail() {
+  echo "signals pipe ($case): $*"
+  [ -f "$dir/out" ] && tail -c 2000 "$dir/out"
+  exit 1
+}
+
+size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+
+# Starts the program on a fresh copy of the page, answers Y and waits until BWTEMP.WEB grows.
+start() {
+  case=$1
+  dir="$work/$case"
+  mkdir -p "$dir"
+  cp "$work/original.htm" "$dir/page.htm"
+  mkfifo "$dir/keys"
+  (cd "$dir" && exec "$bin" page.htm < keys > out 2>&1) &
+  pid=$!
+  exec 3> "$dir/keys"
+  printf 'Y' >&3
+  for _ in $(seq 1 300); do
+    [ "$(size "$dir/BWTEMP.WEB")" -gt 0 ] && break
+    sleep 0.05
+  done
+  [ "$(size "$dir/BWTEMP.WEB")" -gt 0 ] || fail "the conversion did not begin"
+}
+
+for sig in INT TERM HUP; do
+  start "$sig"
+  kill -s "$sig" "$pid"
+  status=0
+  wait "$pid" || status=$?
+  exec 3>&-
+  case $sig in INT) n=2 ;; TERM) n=15 ;; HUP) n=1 ;; esac
+  [ "$status" = $((128 + n)) ] || fail "exit status $status, expected $((128 + n))"
+  cmp -s "$dir/page.htm" "$work/original.htm" || fail "the page was changed"
+  [ ! -e "$dir/OLDWEB.HTM" ] || fail "OLDWEB.HTM exists: the swap ran (or the conversion ended before the signal)"
+  [ -e "$dir/BWTEMP.WEB" ] || fail "no BWTEMP.WEB"
+  rm -rf "$dir"
+  echo "signals pipe: $sig ok"
+done
+
+# SIGTSTP stops it (BWTEMP.WEB stops growing), SIGCONT lets it finish; N keeps the old page.
+start tstp
+kill -s TSTP "$pid"
+stopped=no
+for _ in $(seq 1 100); do
+  case "$(ps -o stat= -p "$pid" 2>/dev/null)" in T*) stopped=yes; break ;; esac
+  sleep 0.05
+done
+[ "$stopped" = yes ] || fail "the program did not stop"
+before=$(size "$dir/BWTEMP.WEB")
+sleep 0.3
+[ "$(size "$dir/BWTEMP.WEB")" = "$before" ] || fail "BWTEMP.WEB grew while stopped"
+[ ! -e "$dir/OLDWEB.HTM" ] || fail "the conversion ended before SIGTSTP"
+kill -s CONT "$pid"
+for _ in $(seq 1 1200); do
+  grep -qF "Delete old Web file now saved as OLDWEB.HTM" "$dir/out" && break
+  sleep 0.1
+done
+grep -qF "Delete old Web file now saved as OLDWEB.HTM" "$dir/out" || fail "no delete question after SIGCONT"
+printf 'N' >&3
+status=0
+wait "$pid" || status=$?
+exec 3>&-
+[ "$status" = 0 ] || fail "exit status $status after SIGCONT"
+cmp -s "$dir/OLDWEB.HTM" "$work/original.htm" || fail "OLDWEB.HTM is not the old page"
+grep -qF 'SRC="Photogra.JPG"' "$dir/page.htm" || fail "the page was not converted"
+[ ! -e "$dir/BWTEMP.WEB" ] || fail "BWTEMP.WEB left behind"
+echo "signals pipe: tstp ok"
+echo "signals pipe: ok"
