@@ -63,6 +63,25 @@ inline const char* FindByte(const char* p, size_t n, char c) {
 #endif
 }
 
+// The first of the n bytes at p that is c or d, or nullptr.
+inline const char* FindEitherByte(const char* p, size_t n, char c, char d) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(c);
+  const __m128i second = _mm_set1_epi8(d);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, second));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return p + i + __builtin_ctz(mask);
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == c || p[i] == d) return p + i;
+  }
+  return nullptr;
+}
+
 // Only the 26 letters a-z are folded.
 inline char Fold(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -230,17 +249,17 @@ bool ShortName(std::string_view ref, char* name, size_t& size, bool& counted) {
   // One look at R: the fragment is cut off at the first "#"; a ":" before it (a scheme or a
   // drive) leaves the reference alone; the last two "/" are noted for the path cut.
   const char* b = ref.data();
-  size_t n = 0, last = std::string_view::npos, before = std::string_view::npos;
-  for (; n < ref.size(); ++n) {
-    const char ch = b[n];
-    if (ch == '#') break;
-    if (ch == ':') return false;
-    if (ch == '/') {
-      before = last;
-      last = n;
+  const char* stop = FindEitherByte(b, ref.size(), '#', ':');
+  if (stop != nullptr && *stop == ':') return false;
+  const size_t n = stop == nullptr ? ref.size() : static_cast<size_t>(stop - b);
+  if (n < 4) return false;
+  size_t last = std::string_view::npos, before = std::string_view::npos;
+  if (const void* at = memrchr(b, '/', n); at != nullptr) {
+    last = static_cast<size_t>(static_cast<const char*>(at) - b);
+    if (const void* prior = memrchr(b, '/', last); prior != nullptr) {
+      before = static_cast<size_t>(static_cast<const char*>(prior) - b);
     }
   }
-  if (n < 4) return false;
   const uint32_t key = Key(
       std::array<char, 4>{Fold(b[n - 4]), Fold(b[n - 3]), Fold(b[n - 2]), Fold(b[n - 1])}.data());
   if (std::find(kEndingKeys.begin(), kEndingKeys.end(), key) == kEndingKeys.end()) return false;
