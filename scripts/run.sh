@@ -3,11 +3,15 @@
 # (examples/page) in a temporary folder, so the checkout stays as it is.
 #   scripts/run.sh            converts holiday.html of the copy
 #   scripts/run.sh PAGE       converts another page of the copy (e.g. longpagename.html)
+#   scripts/run.sh demo       starts the sample program instead: a tour of the library
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
 cmake --preset default >/dev/null
 cmake --build --preset default
+if [ "${1:-}" = demo ]; then
+  exec "$here/build/default/examples/varnodemo"
+fi
 bin="$here/build/default/pagemend/pagemend"
 
 # A short folder name keeps the question with the page's path on one row.
