@@ -1,4 +1,5 @@
 // The plain backend: keys from a pipe handed over as a person would give them, screens as text.
+#include "platform/programs.h"
 #include "platform/plain.h"
 
 #include <poll.h>
@@ -113,6 +114,7 @@ class PlainBackend final : public Backend {
     return LocalClockSeconds();
   }
   void Beep() override {}
+  MemoryFigures Memory() override { return HostMemoryFigures(); }
   uint8_t VideoMode() override { return videoMode_; }
 
   [[noreturn]] void End(int status) override {

@@ -1,5 +1,7 @@
 // The host's memory figures in the terms of the memory report: far heap, near (data segment)
-// space and stack.
+// space and stack. Each is the host's real free amount; the far and near figures are clamped to
+// what the PC's memory model can hold (640 KB of conventional memory for the far heap, a 64 KB
+// segment for near data), so they fit the programs' windows and limits as on the PC.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@ namespace platform {
 namespace {
 
 constexpr int64_t kDosCountMax = 2'147'483'647;
+constexpr int64_t kConventional = 655'360;
 constexpr int64_t kNearSegment = 65'535;
 
 // A "Name:   123 kB" line of /proc/meminfo or /proc/self/status, in bytes; -1 when absent.
@@ -75,10 +78,11 @@ uintptr_t StackStart() {
 
 MemoryFigures HostMemoryFigures() {
   MemoryFigures m;
-  m.farFree = AvailableMemory();
-  m.nearFree = std::min(m.farFree, kNearSegment);
+  const int64_t available = AvailableMemory();
+  m.farFree = std::min(available, kConventional);
+  m.nearFree = std::min(available, kNearSegment);
 
-  int64_t limit = m.farFree;
+  int64_t limit = available;
   struct rlimit lim {};
   if (getrlimit(RLIMIT_STACK, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
     limit = static_cast<int64_t>(std::min<rlim_t>(lim.rlim_cur, kDosCountMax));

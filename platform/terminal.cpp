@@ -1,4 +1,5 @@
 // The terminal backend: diffed output, raw-mode keys, signals and the terminal's restoration.
+#include "platform/programs.h"
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -572,6 +573,7 @@ class TerminalBackend final : public Backend {
     WriteRaw("\a", 1);
   }
 
+  MemoryFigures Memory() override { return HostMemoryFigures(); }
   uint8_t VideoMode() override {
     if (tooSmall_) reportedTooSmall_ = true;
     return videoMode_;

@@ -91,7 +91,7 @@ TEST_F(ProgramsTest, ReplaceProgramRunsTheFileInTheDosCurrentDirectory) {
 TEST(HostMemoryFigures, AreBoundedAndFollowTheStack) {
   const platform::MemoryFigures m = platform::HostMemoryFigures();
   EXPECT_GT(m.farFree, 0);
-  EXPECT_LE(m.farFree, 2'147'483'647);
+  EXPECT_LE(m.farFree, 655'360);  // conventional memory
   EXPECT_GT(m.nearFree, 0);
   EXPECT_LE(m.nearFree, 65'535);
   EXPECT_LE(m.nearFree, m.farFree);
