@@ -25,6 +25,9 @@ for _ in $(seq 1 9000); do printf '%s\r\n' "$line"; done > "$work/chunk"
 for _ in $(seq 1 "${VARNO_SIGNAL_PAGE_MB:-200}"); do cat "$work/chunk"; done > "$work/original.htm"
 rm "$work/chunk"
 
+# One session per case; a session that stays keeps the server up between cases (a server whose
+# last session ends exits, and a new session started at that moment can fail).
+t new-session -d -s keep -x 80 -y 25 "sleep 600"
 screen() { t capture-pane -p -t sig 2>/dev/null || true; }
 
 # Bounded polling of the pane (tenths of a second).
