@@ -73,9 +73,9 @@ void ResetSettings() {
   MessageSwitch.clear();
 }
 
-std::string ReadText(int32_t start) {
+std::string ReadText(int32_t start, const std::string& path = kStore) {
   varnolib::OpenTextFile("CLOSE");
-  varnolib::StatusWord = kStore;
+  varnolib::StatusWord = path;
   std::string text;
   varnolib::ReadTextChain(6, text, start);
   return text;
@@ -205,6 +205,12 @@ Tally Sweep(const Operation& operation, FaultOp op, int error, bool retry) {
     }
     EXPECT_EQ(HeaderProblem(bytes, live), "");
     EXPECT_EQ(ReadText(store.b), store.textB);
+    // The file stays usable: the next save into it, on a sound disk, reads back.
+    const std::string next = Pattern(280, 'q');
+    const int32_t nextStart = Save(0, next);
+    EXPECT_NE(varnolib::StatusWord, varnolib::kResultAbort);
+    EXPECT_EQ(ReadText(nextStart), next);
+    EXPECT_EQ(ReadText(store.b), store.textB);
     // A save that is given up after some pieces keeps those pieces as a shorter text: the
     // pieces go into the old chain's records from its end, so the old text is gone by then.
     // Likewise a delete given up frees the records from the chain's end: the text keeps its
@@ -278,6 +284,74 @@ TEST(TextStoreFaults, EveryFailingFileOperationLeavesAReadableFileAndIsReported)
               operation.name, OpName(op), error, retry ? "retry" : "give-up", t.runs, t.failing,
               t.cutShort);
         }
+      }
+    }
+  }
+}
+
+// Creating an empty file (operation 7) and exporting a text into the transfer file (operation 6)
+// with the n-th operation failing, given up in the box: "ABORT", and afterwards the file takes a
+// save on a sound disk and reads it back; an export that was not given up copies the whole text,
+// and the source file is never changed.
+TEST(TextStoreFaults, CreateAndExportFailuresAreReportedAndLeaveUsableFiles) {
+  const char* const kTransfer = "D:\\XFER\\TRANSFER.TXT";
+  for (bool exporting : {false, true}) {
+    for (FaultOp op : {FaultOp::kOpen, FaultOp::kRead, FaultOp::kWrite, FaultOp::kFlush}) {
+      for (int error : {61, 72, 71}) {
+        long n = 1;
+        for (;; ++n) {
+          SCOPED_TRACE(std::string(exporting ? "export" : "create") + ": " + OpName(op) + " #" +
+                       std::to_string(n) + " error " + std::to_string(error));
+          TempDrive disk('D');
+          Machine& machine = hardening::InstallMachine();
+          varnolib::InitSharedScreen();
+          ResetSettings();
+          varnolib::ExportDir = "D:\\XFER";
+          ASSERT_EQ(platform::dos::MakeDirectory("D:\\XFER"), 0);
+          Store store;
+          store.Build();
+          if (exporting) {
+            varnolib::StatusWord = kTransfer;
+            int32_t none = 0;
+            varnolib::WriteTextChain(7, none, "", "");
+            varnolib::OpenTextFile("CLOSE");
+          }
+          const std::string sourceBefore = disk.Read("EXTERNAL.DB");
+          hardening::Type("xxxxxxxx");
+          varnolib::StatusWord = kTransfer;
+          int32_t start = exporting ? store.a : 0;
+          const int status = hardening::Run([&] {
+            platform::dos::InjectFault(op, n, error);
+            varnolib::WriteTextChain(exporting ? 6 : 7, start, "", "");
+          });
+          const bool fired = platform::dos::OperationCount(op) >= n;
+          const bool aborted = varnolib::StatusWord == varnolib::kResultAbort;
+          platform::dos::ClearFaults();
+          varnolib::OpenTextFile("CLOSE");
+          platform::dos::CloseAll();
+          EXPECT_EQ(status, -1);
+          EXPECT_EQ(disk.Read("EXTERNAL.DB"), sourceBefore);
+          if (fired) {
+            EXPECT_TRUE(aborted);
+            EXPECT_TRUE(machine.Showed("Disk (") || machine.Showed("Floppy disk not in drive"));
+          } else {
+            EXPECT_FALSE(aborted);
+          }
+          if (exporting && !aborted) {
+            EXPECT_EQ(ReadText(start, kTransfer), store.textA);
+          }
+          // The transfer file takes a save on a sound disk and reads it back.
+          const std::string next = Pattern(290, 'r');
+          varnolib::StatusWord = kTransfer;
+          int32_t nextStart = 0;
+          varnolib::WriteTextChain(4, nextStart, next, "");
+          EXPECT_NE(varnolib::StatusWord, varnolib::kResultAbort);
+          EXPECT_EQ(ReadText(nextStart, kTransfer), next);
+          if (!fired) break;
+          ASSERT_LT(n, 500);
+        }
+        std::printf("text store sweep %-12s %-5s error %d give-up: %ld runs, %ld failing\n",
+                    exporting ? "export" : "create", OpName(op), error, n, n - 1);
       }
     }
   }
