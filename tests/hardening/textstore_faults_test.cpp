@@ -387,3 +387,29 @@ TEST(TextStoreFaults, DISABLED_GivenUpSaveKeepsTheOldTextOrTheWholeNewOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a failed flush, given up in the box, the next save into the same file on a sound disk
+// works: the failed file is not kept open with its error.
+TEST(TextStoreFaults, DISABLED_SaveAfterAFailedFlushWorks) {
+  TempDrive disk('D');
+  hardening::InstallMachine();
+  varnolib::InitSharedScreen();
+  ResetSettings();
+  Store store;
+  store.Build();
+  hardening::Type("xxxx");
+  platform::dos::InjectFault(FaultOp::kFlush, 1, 61);
+  Save(0, Pattern(200, 'F'));
+  EXPECT_EQ(varnolib::StatusWord, varnolib::kResultAbort);
+  platform::dos::ClearFaults();
+  varnolib::StatusWord.clear();
+  const std::string next = Pattern(150, 'G');
+  const int32_t start = Save(0, next);
+  EXPECT_NE(varnolib::StatusWord, varnolib::kResultAbort);
+  EXPECT_EQ(ReadText(start), next);
+  EXPECT_EQ(ReadText(store.b), store.textB);
+}
+
+}  // namespace
