@@ -25,6 +25,7 @@ class HeadlessBackend final : public Backend {
   uint8_t printer = 0x90;
   uint16_t mux160A = 0x160A;
   uint16_t mux4680 = 0x4680;
+  uint16_t mux160ACx = 0;
   MemoryFigures memory{300'000, 20'000, 4'000};
 
   void Present(const ScreenState&, bool) override { ++presents; }
@@ -56,6 +57,7 @@ class HeadlessBackend final : public Backend {
   uint8_t PrinterStatus() override { return printer; }
   uint16_t Multiplex160A() override { return mux160A; }
   uint16_t Multiplex4680() override { return mux4680; }
+  uint16_t Multiplex160ACx() override { return mux160ACx; }
   MemoryFigures Memory() override { return memory; }
   [[noreturn]] void End(int status) override { throw ProgramEnded{status}; }
 
@@ -132,9 +134,10 @@ void SetMemorySizeKb(uint16_t kb) {
 void SetPrinterStatus(uint8_t status) {
   H().printer = status;
 }
-void SetMultiplex(uint16_t ax160A, uint16_t ax4680) {
+void SetMultiplex(uint16_t ax160A, uint16_t ax4680, uint16_t cx160A) {
   H().mux160A = ax160A;
   H().mux4680 = ax4680;
+  H().mux160ACx = cx160A;
 }
 void SetMemoryFigures(const MemoryFigures& figures) {
   H().memory = figures;

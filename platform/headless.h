@@ -130,7 +130,8 @@ int Beeps();
 void SetVideoMode(uint8_t mode);
 void SetMemorySizeKb(uint16_t kb);
 void SetPrinterStatus(uint8_t status);
-void SetMultiplex(uint16_t ax160A, uint16_t ax4680);
+// The AX answers of interrupt 2Fh for AX=160Ah and AX=4680h, and the CX answer for 160Ah.
+void SetMultiplex(uint16_t ax160A, uint16_t ax4680, uint16_t cx160A = 3);
 void SetMemoryFigures(const MemoryFigures& figures);
 
 // Screen inspection.

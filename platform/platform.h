@@ -82,8 +82,9 @@ void SetTextMode80x25();
 // The whole screen, for backends and tests.
 const ScreenState& Screen();
 
-// ---- Keyboard ------------------------------------------------------------------------------------
-// Keys are strings: an ordinary key is one byte; an extended key is byte 0 then the PC scan code.
+// ---- Keyboard
+// ------------------------------------------------------------------------------------ Keys are
+// strings: an ordinary key is one byte; an extended key is byte 0 then the PC scan code.
 
 // Reads a key without waiting: "" when none is waiting.
 std::string ReadKeyNoWait();
@@ -92,13 +93,15 @@ std::string WaitKey();
 // Discards keys that are already waiting.
 void DiscardKeys();
 
-// ---- Clock and speaker ---------------------------------------------------------------------------
+// ---- Clock and speaker
+// ---------------------------------------------------------------------------
 
 // Seconds since midnight with fractions.
 double Clock();
 void Beep();
 
-// ---- BIOS facts ----------------------------------------------------------------------------------
+// ---- BIOS facts
+// ----------------------------------------------------------------------------------
 
 // Video mode byte (3 colour text, 7 monochrome, 0/1 40-column text).
 uint8_t VideoMode();
@@ -106,8 +109,10 @@ uint8_t VideoMode();
 uint16_t MemorySizeKb();
 // Printer status byte, as interrupt 17h function 02h answers it for the first printer.
 uint8_t PrinterStatus();
-// The AX value interrupt 2Fh leaves for AX=160Ah (Windows 3.1+ detection; 0 when it is running).
+// The AX value interrupt 2Fh leaves for AX=160Ah (Windows 3.1+ detection; AL 0 when it is
+// running), and the CX value it leaves (the running Windows' mode).
 uint16_t Multiplex160A();
+uint16_t Multiplex160ACx();
 // The AX value interrupt 2Fh leaves for AX=4680h (0 when Windows in real or standard mode runs).
 uint16_t Multiplex4680();
 // Restart request (interrupt 19h). Does nothing on a host.
@@ -122,7 +127,8 @@ struct MemoryFigures {
 };
 MemoryFigures Memory();
 
-// ---- Program end ---------------------------------------------------------------------------------
+// ---- Program end
+// ---------------------------------------------------------------------------------
 
 // Ends the program with an exit status: the backend presents the last screen where it should,
 // restores the terminal, then the process exits. Under the headless backend the end is observable
@@ -133,7 +139,8 @@ MemoryFigures Memory();
 // call this: a backend presents before every wait for a key, every timed wait and the end.
 void Present();
 
-// ---- Backends ------------------------------------------------------------------------------------
+// ---- Backends
+// ------------------------------------------------------------------------------------
 
 class Backend {
  public:
@@ -149,6 +156,7 @@ class Backend {
   virtual uint16_t MemorySizeKb() { return 640; }
   virtual uint8_t PrinterStatus() { return 0x90; }
   virtual uint16_t Multiplex160A() { return 0x160A; }
+  virtual uint16_t Multiplex160ACx() { return 0; }
   virtual uint16_t Multiplex4680() { return 0x4680; }
   virtual MemoryFigures Memory();
   virtual void Restart() {}

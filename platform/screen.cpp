@@ -25,7 +25,9 @@ std::unique_ptr<Backend>& Slot() {
   return backend;
 }
 
-void Touch() { ++M().screen.version; }
+void Touch() {
+  ++M().screen.version;
+}
 
 void ResetModel() {
   Model& m = M();
@@ -60,10 +62,18 @@ void SetColors(int fg, int bg) {
   M().fg = fg & 31;
   M().bg = bg & 7;
 }
-void SetForeground(int fg) { M().fg = fg & 31; }
-void SetBackground(int bg) { M().bg = bg & 7; }
-int Foreground() { return M().fg; }
-int Background() { return M().bg; }
+void SetForeground(int fg) {
+  M().fg = fg & 31;
+}
+void SetBackground(int bg) {
+  M().bg = bg & 7;
+}
+int Foreground() {
+  return M().fg;
+}
+int Background() {
+  return M().bg;
+}
 
 void Locate(int row, int col) {
   Model& m = M();
@@ -72,13 +82,19 @@ void Locate(int row, int col) {
   m.pendingWrap = false;
   Touch();
 }
-int CursorRow() { return M().screen.cursorRow; }
-int CursorCol() { return M().screen.cursorCol; }
+int CursorRow() {
+  return M().screen.cursorRow;
+}
+int CursorCol() {
+  return M().screen.cursorCol;
+}
 void SetCursorVisible(bool visible) {
   M().screen.cursorVisible = visible;
   Touch();
 }
-bool CursorVisible() { return M().screen.cursorVisible; }
+bool CursorVisible() {
+  return M().screen.cursorVisible;
+}
 
 void Print(std::string_view text) {
   Model& m = M();
@@ -138,28 +154,58 @@ void WriteCell(int row, int col, uint8_t ch, uint8_t attr) {
   Touch();
 }
 
-void SetTextMode80x25() { ActiveBackend().ScreenReset(); }
+void SetTextMode80x25() {
+  ActiveBackend().ScreenReset();
+}
 
-const ScreenState& Screen() { return M().screen; }
+const ScreenState& Screen() {
+  return M().screen;
+}
 
-// ---- Dispatch ------------------------------------------------------------------------------------
+// ---- Dispatch
+// ------------------------------------------------------------------------------------
 
-std::string ReadKeyNoWait() { return ActiveBackend().ReadKeyNoWait(); }
+std::string ReadKeyNoWait() {
+  return ActiveBackend().ReadKeyNoWait();
+}
 std::string WaitKey() {
   Backend& b = ActiveBackend();
   b.Present(M().screen, true);
   return b.WaitKey();
 }
-void DiscardKeys() { ActiveBackend().DiscardKeys(); }
-double Clock() { return ActiveBackend().Clock(); }
-void Beep() { ActiveBackend().Beep(); }
-uint8_t VideoMode() { return ActiveBackend().VideoMode(); }
-uint16_t MemorySizeKb() { return ActiveBackend().MemorySizeKb(); }
-uint8_t PrinterStatus() { return ActiveBackend().PrinterStatus(); }
-uint16_t Multiplex160A() { return ActiveBackend().Multiplex160A(); }
-uint16_t Multiplex4680() { return ActiveBackend().Multiplex4680(); }
-void Restart() { ActiveBackend().Restart(); }
-MemoryFigures Memory() { return ActiveBackend().Memory(); }
+void DiscardKeys() {
+  ActiveBackend().DiscardKeys();
+}
+double Clock() {
+  return ActiveBackend().Clock();
+}
+void Beep() {
+  ActiveBackend().Beep();
+}
+uint8_t VideoMode() {
+  return ActiveBackend().VideoMode();
+}
+uint16_t MemorySizeKb() {
+  return ActiveBackend().MemorySizeKb();
+}
+uint8_t PrinterStatus() {
+  return ActiveBackend().PrinterStatus();
+}
+uint16_t Multiplex160A() {
+  return ActiveBackend().Multiplex160A();
+}
+uint16_t Multiplex160ACx() {
+  return ActiveBackend().Multiplex160ACx();
+}
+uint16_t Multiplex4680() {
+  return ActiveBackend().Multiplex4680();
+}
+void Restart() {
+  ActiveBackend().Restart();
+}
+MemoryFigures Memory() {
+  return ActiveBackend().Memory();
+}
 
 MemoryFigures Backend::Memory() {
   // Without better knowledge: what a program of the line typically has left.
@@ -173,7 +219,9 @@ void EndProgram(int status) {
   std::abort();  // End never returns; this only tells the compiler so
 }
 
-void Present() { ActiveBackend().Present(M().screen, true); }
+void Present() {
+  ActiveBackend().Present(M().screen, true);
+}
 
 void InstallBackend(std::unique_ptr<Backend> backend) {
   ResetModel();

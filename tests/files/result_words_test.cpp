@@ -155,15 +155,15 @@ TEST(SystemQuery, BiosFacts) {
   }
 
   struct Windows {
-    uint16_t ax160A, ax4680;
+    uint16_t ax160A, ax4680, cx160A;
     const char* active;
-  } windows[] = {{0x160A, 0x4680, "N"},
-                 {0x0000, 0x4680, "Y"},
-                 {0x0300, 0x4680, "Y"},  // AL 0: enhanced mode answered
-                 {0x160A, 0x0000, "Y"},  // real or standard mode
-                 {0x0001, 0x4680, "N"}};
+  } windows[] = {{0x160A, 0x4680, 3, "N"}, {0x0000, 0x4680, 3, "Y"},
+                 {0x0300, 0x4680, 2, "Y"},  // AL 0: Windows answered, CX its mode
+                 {0x0000, 0x4680, 0, "N"},  // answered with mode 0: the 4680h check decides
+                 {0x0000, 0x0000, 0, "Y"}, {0x160A, 0x0000, 3, "Y"},  // real or standard mode
+                 {0x0001, 0x4680, 3, "N"}};
   for (const Windows& w : windows) {
-    platform::headless::SetMultiplex(w.ax160A, w.ax4680);
+    platform::headless::SetMultiplex(w.ax160A, w.ax4680, w.cx160A);
     WindowsActive.clear();
     std::string text = "stale";
     double value1 = 5, value2 = 5;

@@ -112,8 +112,10 @@ void SystemQuery(const int16_t& code, std::string& text, const std::string& driv
     }
     case 8: {
       int mode = 0;
-      // AL 0 after AX=160Ah: Windows answered, and CX holds its (non-zero) version.
-      if ((platform::Multiplex160A() & 0xFF) == 0) mode = 1;
+      // AL 0 after AX=160Ah: Windows answered, and CX holds its mode.
+      if ((platform::Multiplex160A() & 0xFF) == 0) {
+        mode = static_cast<int16_t>(platform::Multiplex160ACx());
+      }
       if (mode <= 0 && platform::Multiplex4680() == 0) mode = 1;
       WindowsActive = mode != 0 ? "Y" : "N";
       break;
