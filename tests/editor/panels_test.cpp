@@ -145,7 +145,7 @@ TEST_F(PanelTest, ClipboardPanelBelowOrAboveTheCursorRow) {
 }
 
 TEST_F(PanelTest, KeyReferenceFillsTheScreen) {
-  int16_t width = 0;
+  int32_t width = 0;
   EditorPanels(3, "MEMO TEXT", 0, width);
   EXPECT_EQ(hl::RowText(1, 1, 80), std::string(36, ' ') + "MEMO TEXT" + std::string(35, ' '));
   EXPECT_EQ(hl::CellAt(1, 40).attr, platform::MakeAttr(DarkScheme[7], ColorScheme[6]));
@@ -169,7 +169,7 @@ TEST_F(PanelTest, KeyReferenceFillsTheScreen) {
 }
 
 TEST_F(PanelTest, BrokenChainPanelClosesAfterTwoSeconds) {
-  int16_t width = 0;
+  int32_t width = 0;
   const double start = b->now;
   hl::RunProgram([&] { EditorPanels(1, "77", 0, width); });
   EXPECT_EQ(width, 30);
@@ -185,7 +185,7 @@ TEST_F(PanelTest, BrokenChainPanelClosesAfterTwoSeconds) {
 }
 
 TEST_F(PanelTest, SaveErrorPanelClosesAfterThreeSeconds) {
-  int16_t width = 0;
+  int32_t width = 0;
   const double start = b->now;
   hl::RunProgram([&] { EditorPanels(6, "", 0, width); });
   EXPECT_EQ(width, 38);
@@ -198,7 +198,7 @@ TEST_F(PanelTest, SaveErrorPanelClosesAfterThreeSeconds) {
 TEST_F(PanelTest, FileSizePanelWaitsForAKey) {
   DatabaseFile = "CARDS";
   DatabaseTitle = "Card index";
-  int16_t width = 5678;
+  int32_t width = 5678;
   b->keys.push_back("x");
   EXPECT_EQ(hl::RunProgram([&] { EditorPanels(2, "", 1234, width); }), -1);
   ASSERT_EQ(b->shots.size(), 1u);
@@ -215,6 +215,18 @@ TEST_F(PanelTest, FileSizePanelWaitsForAKey) {
   EXPECT_EQ(From(open, 17, 18, "Load DATABASE.EXE program and edit Card index."),
             "Load DATABASE.EXE program and edit Card index.");
   EXPECT_EQ(hl::RowText(11, 15, 64), std::string(50, ' '));
+}
+
+TEST_F(PanelTest, FileSizePanelShowsSizesBeyondSixteenBits) {
+  DatabaseFile = "CARDS";
+  int32_t width = 2'000'000;
+  b->keys.push_back("x");
+  EXPECT_EQ(hl::RunProgram([&] { EditorPanels(2, "", 150'000, width); }), -1);
+  ASSERT_EQ(b->shots.size(), 1u);
+  EXPECT_EQ(From(b->shots[0], 11, 18, "File (CARDS.STR) size =  150000 "),
+            "File (CARDS.STR) size =  150000 ");
+  EXPECT_EQ(From(b->shots[0], 12, 18, "File (CARDS.DAT) size =  2000000 "),
+            "File (CARDS.DAT) size =  2000000 ");
 }
 
 // ---- Selection through the editor ----------------------------------------------------------

@@ -500,8 +500,8 @@ class Editor {
       case kScF5:
       case kScF4: {
         const int16_t panel = code == kScF5 ? 5 : 4;
-        const int16_t row = static_cast<int16_t>(row_);
-        int16_t width = 0;
+        const int32_t row = row_;
+        int32_t width = 0;
         EditorPanels(panel, "", row, width);
         platform::SetColors(fg_, bg_);
         DrawCursor();

@@ -208,7 +208,7 @@ void SetErrorColors() {
   platform::SetColors(ColorScheme[2], DarkScheme[9]);
 }
 
-void LineInLinePanel(const std::string& record, int16_t& width) {
+void LineInLinePanel(const std::string& record, int32_t& width) {
   SetErrorColors();
   const Window w = OpenWindow(14, 4, 30);
   Title(w, w.row, "(ERROR IN LINE " + record + " )");
@@ -237,7 +237,7 @@ void SizeMismatchPanel(int32_t strSize, int32_t datSize) {
   CloseWindow();
 }
 
-void SaveErrorPanel(int16_t& width) {
+void SaveErrorPanel(int32_t& width) {
   SetErrorColors();
   const Window w = OpenWindow(12, 3, 38);
   Line(w, 13, "Record save error, SAVE ABORTED");
@@ -466,8 +466,8 @@ class Selection {
 
 }  // namespace
 
-void EditorPanels(const int16_t& code, const std::string& text, const int16_t& row,
-                  int16_t& width) {
+void EditorPanels(const int16_t& code, const std::string& text, const int32_t& row,
+                  int32_t& width) {
   const int curRow = platform::CursorRow();
   const int curCol = platform::CursorCol();
   switch (code) {

@@ -15,7 +15,7 @@ namespace varnolib {
 // (row = .STR size, width = .DAT size); 3: full-screen key reference
 // titled by text; 4: clipboard keys, 5: editing keys (row = editor cursor row); 6: record save
 // error (width out 38).
-void EditorPanels(const int16_t& code, const std::string& text, const int16_t& row, int16_t& width);
+void EditorPanels(const int16_t& code, const std::string& text, const int32_t& row, int32_t& width);
 
 // Selection mode, started with the Ctrl key in key (Ctrl-Home, Ctrl-End, Ctrl-Left, Ctrl-Right)
 // at the editor's cursor cell. Puts the cursor back at (cursorRow, cursorColumn).

@@ -149,7 +149,7 @@ void SelectDrive(std::string& drive, std::string& key, const std::string& messag
       NormalisePath(drive);
       if (FloppyCount == "1" && !drive.empty() && (drive[0] == 'B' || drive[0] == 'b')) {
         CloseWindow();
-        int16_t panelWidth = 0;
+        int32_t panelWidth = 0;
         EditorPanels(6, "", row, panelWidth);
         restart = true;
         break;

@@ -162,7 +162,7 @@ std::string FileForCode(int16_t code) {
 }
 
 void ShowBrokenChain(int32_t record) {
-  int16_t width = 0;
+  int32_t width = 0;
   EditorPanels(1, std::to_string(record), 0, width);
 }
 
@@ -307,7 +307,7 @@ void Save(int16_t operation, int32_t& start, const std::string& text, const std:
   const std::string file = operation == 1 ? ExternalTextFile(DatabaseFile) : StatusWord;
   if (operation == 1 && text.size() >= 10 &&
       std::all_of(text.end() - 10, text.end(), [](char c) { return c == '\0'; })) {
-    int16_t width = 0;
+    int32_t width = 0;
     EditorPanels(6, "", 0, width);
     StatusWord = "ABORTSAVE";
     return;
