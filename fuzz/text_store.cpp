@@ -158,9 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t count = Field(bytes, 0);
     const int32_t top = Field(bytes, 150);
     bool listed = false;
-    for (int32_t r = 11;
-         r <= top && r <= count && static_cast<size_t>(r - 1) * 150 + 4 <= bytes.size(); ++r) {
-      listed = listed || Field(bytes, static_cast<size_t>(r - 1) * 150) == saveStart;
+    // (A short last record reads as if padded with zero bytes.)
+    for (int32_t r = 11; r <= top && r <= count && static_cast<size_t>(r - 1) * 150 < bytes.size();
+         ++r) {
+      std::string slot = bytes.substr(static_cast<size_t>(r - 1) * 150, 4);
+      slot.resize(4, '\0');
+      listed = listed || Field(slot, 0) == saveStart;
     }
     if (!listed) std::abort();
   }
