@@ -392,7 +392,7 @@ namespace {
 
 // After a failed flush, given up in the box, the next save into the same file on a sound disk
 // works: the failed file is not kept open with its error.
-TEST(TextStoreFaults, DISABLED_SaveAfterAFailedFlushWorks) {
+TEST(TextStoreFaults, SaveAfterAFailedFlushWorks) {
   TempDrive disk('D');
   hardening::InstallMachine();
   varnolib::InitSharedScreen();

@@ -85,11 +85,23 @@ bool ReadRecordOf(int file, int64_t n, std::string& buffer, const std::string& p
   }
 }
 
+// A write given up in the disk error box leaves bytes unwritten, and the file layer keeps a
+// failed write-back's error with the open file. The text file is therefore closed at the end of
+// the operation, so the next operation opens it afresh from what is on the disk.
+bool writeGivenUp = false;
+
+void DropFailedFile(int file) {
+  if (file == kTextFileNumber) writeGivenUp = true;
+}
+
 bool WriteRecordOf(int file, int64_t n, const std::string& buffer, const std::string& path) {
   for (;;) {
     const int error = dos::WriteRecord(file, n, buffer);
     if (error == 0) return true;
-    if (!RetryAfter(error, path)) return false;
+    if (!RetryAfter(error, path)) {
+      DropFailedFile(file);
+      return false;
+    }
   }
 }
 
@@ -299,7 +311,10 @@ bool FlushFile(int file, const std::string& path) {
   for (;;) {
     const int error = dos::Flush(file);
     if (error == 0) return true;
-    if (!RetryAfter(error, path)) return false;
+    if (!RetryAfter(error, path)) {
+      DropFailedFile(file);
+      return false;
+    }
   }
 }
 
@@ -528,8 +543,15 @@ void ReadTextChain(const int16_t& code, std::string& text, const int32_t& start)
 void WriteTextChain(const int16_t& operation, int32_t& start, const std::string& text,
                     const std::string& flag) {
   if (operation == 1 || (operation >= 4 && operation <= 7)) {
+    writeGivenUp = false;
     WriteOperation(operation, start, text, flag);
-    if (TextFileIsOpen() && !FlushFile(kTextFileNumber, TextFileName)) Abort();
+    if (!writeGivenUp && TextFileIsOpen() && !FlushFile(kTextFileNumber, TextFileName)) Abort();
+    if (writeGivenUp) {
+      dos::Close(kTextFileNumber);
+      TextFileName.clear();
+      openFileRecords = 0;
+      writeGivenUp = false;
+    }
   }
 }
 
