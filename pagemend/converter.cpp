@@ -43,43 +43,37 @@ constexpr char kTempName[] = "BWTEMP.WEB";
 constexpr char kPageLabel[] = "the page";
 constexpr int64_t kNoHold = INT64_MAX;
 
+// The searches below look at the page 16 bytes at a time. `room` is the number of bytes readable
+// from p on (at least n): a last block that would end beyond it is searched byte by byte.
+
+#if defined(__SSE2__)
+inline unsigned Matches(const char* p, __m128i needle) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
+}
+#endif
+
 // The first `c` among the n bytes at p, or nullptr. Most searches end after a few dozen bytes,
 // where a call to memchr costs more than the search itself.
-inline const char* FindByte(const char* p, size_t n, char c) {
+inline const char* FindByte(const char* p, size_t n, size_t room, char c) {
 #if defined(__SSE2__)
   const __m128i needle = _mm_set1_epi8(c);
   size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
-    if (mask != 0) return p + i + __builtin_ctz(mask);
+  for (; i < n && room - i >= 16; i += 16) {
+    const unsigned mask = Matches(p + i, needle);
+    if (mask != 0) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      return at < n ? p + at : nullptr;
+    }
   }
   for (; i < n; ++i) {
     if (p[i] == c) return p + i;
   }
   return nullptr;
 #else
+  (void)room;
   return static_cast<const char*>(std::memchr(p, c, n));
 #endif
-}
-
-// The first of the n bytes at p that is c or d, or nullptr.
-inline const char* FindEitherByte(const char* p, size_t n, char c, char d) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i first = _mm_set1_epi8(c);
-  const __m128i second = _mm_set1_epi8(d);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, second));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return p + i + __builtin_ctz(mask);
-  }
-#endif
-  for (; i < n; ++i) {
-    if (p[i] == c || p[i] == d) return p + i;
-  }
-  return nullptr;
 }
 
 // Only the 26 letters a-z are folded.
@@ -123,12 +117,18 @@ class TempWriter {
     len_ += n;
   }
 
-  // Hands what is buffered to the file.
+  // Hands what is buffered to the file. A large buffer is handed over whole (the file layer
+  // writes it in the background and gives back another one), a small one is copied.
   void Drain() {
     if (len_ == 0) return;
     const size_t n = len_;
     len_ = 0;
-    WriteOut(buf_.data(), n);
+    if (buf_.size() < kHandOver) {
+      WriteOut(buf_.data(), n);
+      return;
+    }
+    const int error = platform::dos::WriteBuffer(kTempFile, buf_, n);
+    if (error != 0) Fail(error);
   }
 
   void Finish() {
@@ -145,13 +145,17 @@ class TempWriter {
   }
 
  private:
+  static constexpr size_t kHandOver = 16 * 1024;
+
   void WriteOut(const char* p, size_t n) {
     const int error = platform::dos::Write(kTempFile, std::string_view(p, n));
-    if (error != 0) {
-      active_ = false;
-      len_ = 0;
-      FileFailure(FileStep::kWrite, kTempName, error);
-    }
+    if (error != 0) Fail(error);
+  }
+
+  [[noreturn]] void Fail(int error) {
+    active_ = false;
+    len_ = 0;
+    FileFailure(FileStep::kWrite, kTempName, error);
   }
 
   std::vector<char> buf_;
@@ -161,33 +165,33 @@ class TempWriter {
 
 TempWriter writer;
 
-// The page in memory: the bytes at positions base .. base + len - 1 (positions from 1).
+// The page in view: the bytes at positions base .. base + len - 1 (positions from 1), read in
+// place through the file layer (ReadView), so they are not copied on their way in.
 //
 // The output is the page itself except where a reference is rewritten, so the bytes consumed are
 // not copied one by one: `pending` is the first consumed byte not yet handed to the writer, and
 // the stretch from there is handed over in one piece when a rewritten name must go in its place,
 // when the window moves on, and at the end. While a reference is being collected, `hold` keeps
-// its first byte (and everything after it) in memory: the window grows for a very long one.
+// its first byte (and everything after it) in view: the window grows for a very long one.
 struct PageWindow {
-  std::vector<char> buf;
+  const char* data = nullptr;  // the byte at position base
   int64_t base = 1;
   size_t len = 0;
   int64_t pending = 1;
   int64_t hold = kNoHold;
 
-  size_t chunk = 0;  // bytes asked of the file at once (reads this large go straight to the disk)
+  size_t chunk = 0;  // bytes asked of the file at once
 
   void Start(size_t capacity) {
     chunk = std::max<size_t>(capacity, 8);
-    // Room beyond a whole chunk for the few bytes kept from the last one.
-    buf.assign(chunk + 4096, '\0');
+    data = nullptr;
     base = 1;
     len = 0;
     pending = 1;
     hold = kNoHold;
   }
   int64_t End() const { return base + static_cast<int64_t>(len); }
-  const char* At(int64_t pos) const { return buf.data() + (pos - base); }
+  const char* At(int64_t pos) const { return data + (pos - base); }
 
   // Hands the consumed bytes before `upTo` to the writer.
   void Emit(int64_t upTo) {
@@ -201,22 +205,20 @@ struct PageWindow {
   }
 
   void Refill(int64_t needEnd) {
+    // What the view will no longer hold goes to the writer first.
     Emit(std::min(hold, ReadPos + 1));
-    const size_t drop = static_cast<size_t>(pending - base);
-    std::memmove(buf.data(), buf.data() + drop, len - drop);
-    len -= drop;
-    base = pending;
     while (End() < needEnd) {
-      // Room for a whole chunk of new bytes; a long reference being collected grows the window.
-      if (buf.size() - len < chunk) buf.resize(len + chunk + 4096);
       const int64_t left = PageLength - End() + 1;
       const size_t ask = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(chunk)));
+      const char* view = nullptr;
       size_t got = 0;
-      const int error = platform::dos::Read(kPageFile, buf.data() + len, ask, got);
+      const int error = platform::dos::ReadView(kPageFile, pending - 1, ask, view, got);
       if (error != 0) FileFailure(FileStep::kRead, kPageLabel, error);
       // The page is shorter than it was when it was opened.
       if (got == 0) FileFailure(FileStep::kRead, kPageLabel, 62);
-      len += got;
+      len = static_cast<size_t>(End() - pending) + got;
+      base = pending;
+      data = view;
     }
   }
 };
@@ -249,9 +251,14 @@ bool ShortName(std::string_view ref, char* name, size_t& size, bool& counted) {
   // One look at R: the fragment is cut off at the first "#"; a ":" before it (a scheme or a
   // drive) leaves the reference alone; the last two "/" are noted for the path cut.
   const char* b = ref.data();
-  const char* stop = FindEitherByte(b, ref.size(), '#', ':');
-  if (stop != nullptr && *stop == ':') return false;
-  const size_t n = stop == nullptr ? ref.size() : static_cast<size_t>(stop - b);
+  size_t n = ref.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (b[i] == ':') return false;
+    if (b[i] == '#') {
+      n = i;
+      break;
+    }
+  }
   if (n < 4) return false;
   size_t last = std::string_view::npos, before = std::string_view::npos;
   if (const void* at = memrchr(b, '/', n); at != nullptr) {
@@ -287,6 +294,62 @@ bool ShortName(std::string_view ref, char* name, size_t& size, bool& counted) {
   return true;
 }
 
+#if defined(__SSE2__)
+// ShortName for a reference of at most 64 characters with 64 bytes readable from its start: the
+// bytes that matter ("#", ":", "/", ".") are found for the whole reference at once, as bit masks.
+bool ShortNameOfShort(const char* b, size_t length, char* name, size_t& size, bool& counted) {
+  const __m128i hash = _mm_set1_epi8('#'), colon = _mm_set1_epi8(':');
+  const __m128i slash = _mm_set1_epi8('/'), dot = _mm_set1_epi8('.');
+  uint64_t hashes = 0, colons = 0, slashes = 0, dots = 0;
+  for (size_t i = 0; i < length; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    hashes |=
+        static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, hash))))
+        << i;
+    colons |= static_cast<uint64_t>(
+                  static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, colon))))
+              << i;
+    slashes |= static_cast<uint64_t>(
+                   static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, slash))))
+               << i;
+    dots |=
+        static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, dot))))
+        << i;
+  }
+  // The bits of the positions below k.
+  const auto below = [](size_t k) { return k >= 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1; };
+  // Fragment: R ends before its first "#"; a ":" before that leaves it alone.
+  hashes &= below(length);
+  const size_t n = hashes != 0 ? static_cast<size_t>(__builtin_ctzll(hashes)) : length;
+  if ((colons & below(n)) != 0 || n < 4) return false;
+  const uint32_t key = Key(
+      std::array<char, 4>{Fold(b[n - 4]), Fold(b[n - 3]), Fold(b[n - 2]), Fold(b[n - 1])}.data());
+  if (std::find(kEndingKeys.begin(), kEndingKeys.end(), key) == kEndingKeys.end()) return false;
+  // Path: everything up to the last "/" before the final character goes; R is then b[from, n).
+  const uint64_t cuts = slashes & below(n - 1);
+  const size_t from = cuts != 0 ? 64 - static_cast<size_t>(__builtin_clzll(cuts)) : 0;
+  // Base name: up to the first "." and at most 8 characters.
+  const uint64_t stops = dots & below(n) & ~below(from);
+  const size_t dotAt = stops != 0 ? static_cast<size_t>(__builtin_ctzll(stops)) : n;
+  const size_t s = std::min(dotAt, from + 8);
+  std::memcpy(name, b + from, s - from);
+  size = s - from;
+  if (s < n) {
+    // Extension: from the first "." at s or later, the last character not examined.
+    const uint64_t starts = dots & below(n - 1) & ~below(s);
+    if (starts != 0) {
+      const size_t k = static_cast<size_t>(__builtin_ctzll(starts));
+      std::string_view ext(b + k, n - k);
+      if (ext.size() > 4) ext = (ext == ".JPEG") ? std::string_view(".JPG") : ext.substr(0, 4);
+      std::memcpy(name + size, ext.data(), ext.size());
+      size += ext.size();
+    }
+  }
+  counted = std::string_view(name, size) != std::string_view(b + from, n - from);
+  return true;
+}
+#endif
+
 // The reference at positions from .. to - 1, its closing quote at `to` (consumed): a rewritten
 // name takes its place in the output; one that is not rewritten stays as it was.
 void RewriteReference(int64_t from, int64_t to) {
@@ -294,7 +357,15 @@ void RewriteReference(int64_t from, int64_t to) {
   char name[16];
   size_t size = 0;
   bool counted = false;
+#if defined(__SSE2__)
+  const bool shortOne = ref.size() <= 64 && page.End() - from >= 64;
+  if (!(shortOne ? ShortNameOfShort(ref.data(), ref.size(), name, size, counted)
+                 : ShortName(ref, name, size, counted))) {
+    return;
+  }
+#else
   if (!ShortName(ref, name, size, counted)) return;
+#endif
   if (counted) ++ChangeCount;
   if (std::string_view(name, size) != ref) {
     page.Emit(from);
@@ -314,9 +385,10 @@ void CollectReference() {
   while (ReadPos + 1 < PageLength) {
     page.Ensure(ReadPos + 1, 1);
     const char* p = page.At(ReadPos + 1);
+    const size_t room = static_cast<size_t>(page.End() - (ReadPos + 1));
     const size_t limit = static_cast<size_t>(
-        std::min<int64_t>(page.End() - (ReadPos + 1), PageLength - 1 - ReadPos));
-    const char* q = FindByte(p, limit, '"');
+        std::min<int64_t>(static_cast<int64_t>(room), PageLength - 1 - ReadPos));
+    const char* q = FindByte(p, limit, room, '"');
     if (q != nullptr) {
       ReadPos += q - p + 1;
       RewriteReference(from, ReadPos);
@@ -329,11 +401,38 @@ void CollectReference() {
 
 // After a tag's keyword: the bytes up to and including the next double quote, wherever it is.
 void CopyToQuote() {
+  // Both quotes within the window, the second one before the page's last byte: no refill, so
+  // no need to hold the reference.
+  const int64_t end = std::min(page.End(), PageLength);
+  const int64_t start = ReadPos + 1;
+  if (start < end) {
+    const char* p = page.At(start);
+    const char* q =
+        FindByte(p, static_cast<size_t>(end - start), static_cast<size_t>(page.End() - start), '"');
+    if (q == nullptr) {
+      ReadPos = end - 1;  // no quote up to there
+    } else {
+      ReadPos = start + (q - p);
+      const int64_t from = ReadPos + 1;
+      if (from < end) {
+        const char* r = page.At(from);
+        const char* close = FindByte(r, static_cast<size_t>(end - from),
+                                     static_cast<size_t>(page.End() - from), '"');
+        if (close != nullptr) {
+          ReadPos = from + (close - r);
+          RewriteReference(from, ReadPos);
+          return;
+        }
+      }
+      CollectReference();
+      return;
+    }
+  }
   while (ReadPos < PageLength) {
     page.Ensure(ReadPos + 1, 1);
     const char* p = page.At(ReadPos + 1);
     const size_t avail = static_cast<size_t>(page.End() - (ReadPos + 1));
-    const char* q = FindByte(p, avail, '"');
+    const char* q = FindByte(p, avail, avail, '"');
     if (q == nullptr) {
       ReadPos += static_cast<int64_t>(avail);
       continue;
@@ -370,15 +469,15 @@ void TagPass() {
 }
 
 // The first of the n positions at p where "<" is followed by I, i, A or a (the only places where
-// a tag can open), or nullptr. The byte after the last position must be readable.
-inline const char* FindTagStart(const char* p, size_t n) {
+// a tag can open), or nullptr. The byte after the last position must be readable (room > n).
+inline const char* FindTagStart(const char* p, size_t n, size_t room) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i lt = _mm_set1_epi8('<');
   const __m128i small = _mm_set1_epi8(0x20);
   const __m128i letterI = _mm_set1_epi8('i');
   const __m128i letterA = _mm_set1_epi8('a');
-  for (; i + 16 <= n; i += 16) {
+  for (; i < n && room - i >= 17; i += 16) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i next =
         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), small);
@@ -386,8 +485,13 @@ inline const char* FindTagStart(const char* p, size_t n) {
         _mm_and_si128(_mm_cmpeq_epi8(here, lt),
                       _mm_or_si128(_mm_cmpeq_epi8(next, letterI), _mm_cmpeq_epi8(next, letterA)));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return p + i + __builtin_ctz(mask);
+    if (mask != 0) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      return at < n ? p + at : nullptr;
+    }
   }
+#else
+  (void)room;
 #endif
   for (; i < n; ++i) {
     if (p[i] == '<' && ((p[i + 1] | 0x20) == 'i' || (p[i + 1] | 0x20) == 'a')) return p + i;
@@ -414,7 +518,8 @@ void RunPasses(int64_t stop) {
       if (*page.At(ReadPos) == '<') TagPass();
       continue;
     }
-    const char* c = FindTagStart(page.At(x), static_cast<size_t>(scanEnd - x));
+    const char* c = FindTagStart(page.At(x), static_cast<size_t>(scanEnd - x),
+                                 static_cast<size_t>(page.End() - x));
     const int64_t target = c != nullptr ? x + (c - page.At(x)) : scanEnd;
     // Back to the first "<" of a chain ending just before the target.
     int64_t y = target;

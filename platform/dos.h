@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::dos {
 
@@ -125,6 +126,21 @@ int WriteAt(int number, int64_t position, std::string_view bytes);
 // Sequential access at the file's own position (kInput, kOutput, kAppend).
 int Read(int number, void* buffer, size_t count, size_t& got);
 int Write(int number, std::string_view bytes);
+// Sequential reading in place (kInput only; 54 otherwise): reads like Read, at most `count` bytes
+// from the file's position on (fewer only at its end), but leaves them where they are instead of
+// copying them to the caller. On return `data` points at the file's byte at position `from`, and
+// the bytes from `from` up to the new position lie there in one piece, so a caller keeps bytes it
+// read earlier in view with the new ones. `from` lies between 0 and the position before the call
+// (63 otherwise). The bytes are read-only and stay valid until the next ReadView or Close of
+// that file (CloseAll included). Counted as a read, like Read.
+int ReadView(int number, int64_t from, size_t count, const char*& data, size_t& got);
+// Sequential writing of a whole buffer that the caller hands over: writes the first `count` bytes
+// of `buffer` like Write (counted as a write), but they may reach the host after the call returns,
+// written in the background while the caller goes on. `buffer` comes back as another buffer of the
+// same size, its contents unspecified. A host error of such a write is reported by the next
+// Write, WriteBuffer, Flush or Close of the file; Flush, Close and every other access to the file
+// wait until the bytes handed over are written.
+int WriteBuffer(int number, std::vector<char>& buffer, size_t count);
 // Records, numbered from 1, of the record length given at Open. A record past the end reads as
 // zero bytes; a short last record is padded with zero bytes.
 int ReadRecord(int number, int64_t record, std::string& bytes);

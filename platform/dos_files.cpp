@@ -4,7 +4,12 @@
 // in small pieces costs no system call per piece. The write buffer goes to the host when it is
 // full, when a write or read lands elsewhere, and at Flush and Close. A failed write-back is
 // sticky: every later write, Flush and Close of that file reports it, so it cannot be lost.
+//
+// ReadView reads without copying: the file is mapped into memory a window at a time and the
+// caller reads the bytes where they are. A file that cannot be mapped is read into a buffer of
+// the layer instead.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -12,9 +17,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/dos.h"
@@ -27,6 +36,9 @@ using namespace internal;
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+// How much of a file ReadView maps at least at once. The pages of the window are the file's own
+// (no copy), but they count in the program's memory while mapped, so it stays small.
+constexpr int64_t kViewWindow = 2 * 1024 * 1024;
 
 struct File {
   int fd = -1;
@@ -40,6 +52,30 @@ struct File {
   int64_t rpos = 0;
   size_t rlen = 0;
   int writeError = 0;  // sticky error of a failed write-back
+  // ReadView: the mapped window (file bytes from mapPos on), or the copied bytes (from copyPos on)
+  // when the file cannot be mapped.
+  char* map = nullptr;
+  size_t mapLen = 0;
+  int64_t mapPos = 0;
+  bool unmappable = false;
+  bool sequential = false;  // the host has been told that the file is read from start to end
+  std::vector<char> copy;
+  int64_t copyPos = 0;
+  // WriteBuffer: buffers handed over and not yet written, and the first host error of one
+  // (both guarded by the background writer's lock); `background` is set once one was handed over.
+  int handedOver = 0;
+  int lateError = 0;
+  bool background = false;
+
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { Unmap(); }
+  void Unmap() {
+    if (map != nullptr) munmap(map, mapLen);
+    map = nullptr;
+    mapLen = 0;
+  }
 };
 
 std::array<std::unique_ptr<File>, 256>& Files() {
@@ -82,6 +118,116 @@ File* Get(int number) {
   return Files()[static_cast<size_t>(number)].get();
 }
 
+// Writes all n bytes at `position`; 0 or the DOS error.
+int WriteAll(int fd, const char* p, size_t n, int64_t position) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w =
+        pwrite(fd, p + done, n - done, static_cast<off_t>(position + static_cast<int64_t>(done)));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoToDos(errno, 57);
+    }
+    done += static_cast<size_t>(w);
+  }
+  return 0;
+}
+
+// The thread that writes the buffers handed over by WriteBuffer, in the order they came.
+class BackgroundWriter {
+ public:
+  BackgroundWriter() : thread_([this] { Run(); }) {}
+  BackgroundWriter(const BackgroundWriter&) = delete;
+  BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+  ~BackgroundWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    thread_.join();
+  }
+
+  // Queues the first `count` bytes of `buffer` for `position` of f; `buffer` gets a spare one.
+  void HandOver(File& f, std::vector<char>& buffer, size_t count, int64_t position) {
+    const size_t size = buffer.size();
+    std::unique_lock<std::mutex> lock(mutex_);
+    // A few buffers in flight keep the disk busy; more would only take memory.
+    done_.wait(lock, [&f] { return f.handedOver < 2; });
+    jobs_.push_back(Job{&f, position, count, std::move(buffer)});
+    ++f.handedOver;
+    buffer.clear();
+    for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+      if (it->size() == size) {
+        buffer = std::move(*it);
+        spare_.erase(it);
+        break;
+      }
+    }
+    lock.unlock();
+    work_.notify_one();
+    if (buffer.size() != size) buffer.assign(size, '\0');
+  }
+
+  // Waits until every buffer of f is written; the first error of one, or 0.
+  int Settle(File& f) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&f] { return f.handedOver == 0; });
+    return f.lateError;
+  }
+
+  int LateError(File& f) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return f.lateError;
+  }
+
+ private:
+  struct Job {
+    File* file;
+    int64_t position;
+    size_t count;
+    std::vector<char> bytes;
+  };
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      const bool skip = job.file->lateError != 0;  // nothing is written after a failed write
+      const int fd = job.file->fd;
+      lock.unlock();
+      const int e = skip ? 0 : WriteAll(fd, job.bytes.data(), job.count, job.position);
+      lock.lock();
+      if (e != 0 && job.file->lateError == 0) job.file->lateError = e;
+      --job.file->handedOver;
+      if (spare_.size() < 4) spare_.push_back(std::move(job.bytes));
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::deque<Job> jobs_;
+  std::vector<std::vector<char>> spare_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+BackgroundWriter& Background() {
+  static BackgroundWriter writer;
+  return writer;
+}
+
+// Waits for the buffers f handed over; a failure of one becomes the file's sticky error.
+void Settle(File& f) {
+  if (!f.background) return;
+  const int e = Background().Settle(f);
+  if (e != 0 && f.writeError == 0) f.writeError = e;
+}
+
 bool CanRead(const File& f) {
   return f.mode != OpenMode::kOutput && f.mode != OpenMode::kAppend;
 }
@@ -90,6 +236,7 @@ bool CanWrite(const File& f) {
 }
 
 int WriteBack(File& f) {
+  Settle(f);
   if (f.wbuf.empty()) return f.writeError;
   size_t done = 0;
   while (done < f.wbuf.size()) {
@@ -121,6 +268,7 @@ int DirectWrite(File& f, int64_t position, std::string_view bytes) {
 }
 
 int DoWrite(File& f, int64_t position, std::string_view bytes) {
+  Settle(f);
   if (f.writeError != 0) return f.writeError;
   if (bytes.empty()) return 0;
   int64_t end = position + static_cast<int64_t>(bytes.size());
@@ -144,6 +292,7 @@ int DoWrite(File& f, int64_t position, std::string_view bytes) {
 
 int DoRead(File& f, int64_t position, char* out, size_t count, size_t& got) {
   got = 0;
+  Settle(f);
   if (!f.wbuf.empty()) {
     if (int e = WriteBack(f); e != 0) return e;
   }
@@ -177,6 +326,90 @@ int DoRead(File& f, int64_t position, char* out, size_t count, size_t& got) {
     f.rlen = static_cast<size_t>(n);
     if (n == 0) break;
   }
+  return 0;
+}
+
+// ReadView without a mapping: the bytes from `from` to `end` in f.copy, those already there kept.
+int CopyView(File& f, int64_t from, int64_t end, const char*& data) {
+  const int64_t have = f.copyPos + static_cast<int64_t>(f.copy.size());
+  int64_t next = from;
+  if (from >= f.copyPos && from <= have) {
+    f.copy.erase(f.copy.begin(), f.copy.begin() + (from - f.copyPos));
+    next = have;
+  } else {
+    f.copy.clear();
+  }
+  f.copyPos = from;
+  f.copy.resize(static_cast<size_t>(end - from));
+  while (next < end) {
+    ssize_t n = pread(f.fd, f.copy.data() + (next - from), static_cast<size_t>(end - next),
+                      static_cast<off_t>(next));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      f.copy.clear();
+      return ErrnoToDos(errno, 72);
+    }
+    if (n == 0) break;
+    next += n;
+  }
+  f.copy.resize(static_cast<size_t>(next - from));
+  data = f.copy.data();
+  return 0;
+}
+
+bool InMap(const File& f, int64_t from, int64_t end) {
+  return f.map != nullptr && from >= f.mapPos && end <= f.mapPos + static_cast<int64_t>(f.mapLen);
+}
+
+int DoView(File& f, int64_t from, size_t count, const char*& data, size_t& got) {
+  got = 0;
+  const int64_t pos = f.position;
+  int64_t end = pos + static_cast<int64_t>(count);
+  if (InMap(f, from, end)) {
+    data = f.map + (from - f.mapPos);
+    got = count;
+    f.position = end;
+    return 0;
+  }
+  // Only bytes the file holds now are mapped: a mapped page past its end cannot be read.
+  struct stat st {};
+  if (fstat(f.fd, &st) != 0) return ErrnoToDos(errno, 72);
+  const int64_t size = static_cast<int64_t>(st.st_size);
+  end = std::max(pos, std::min(end, size));
+  if (!f.sequential) {
+    f.sequential = true;
+    posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  if (InMap(f, from, end)) {
+    data = f.map + (from - f.mapPos);
+  } else if (end == from) {
+    data = "";  // nothing in view
+  } else {
+    if (!f.unmappable) {
+      static const int64_t page = sysconf(_SC_PAGESIZE);
+      const int64_t start = from - from % page;
+      // A whole window when the file has it, so that the next reads find their bytes mapped.
+      const int64_t stop = std::max(end, std::min(size, pos + kViewWindow));
+      f.Unmap();
+      void* m = mmap(nullptr, static_cast<size_t>(stop - start), PROT_READ,
+                     MAP_SHARED | MAP_POPULATE, f.fd, static_cast<off_t>(start));
+      if (m != MAP_FAILED) {
+        f.map = static_cast<char*>(m);
+        f.mapLen = static_cast<size_t>(stop - start);
+        f.mapPos = start;
+      } else {
+        f.unmappable = true;
+      }
+    }
+    if (f.map != nullptr) {
+      data = f.map + (from - f.mapPos);
+    } else {
+      if (int e = CopyView(f, from, end, data); e != 0) return e;
+      end = std::max(pos, f.copyPos + static_cast<int64_t>(f.copy.size()));
+    }
+  }
+  got = static_cast<size_t>(end - pos);
+  f.position = end;
   return 0;
 }
 
@@ -309,6 +542,45 @@ int Write(int number, std::string_view bytes) {
   return e;
 }
 
+int ReadView(int number, int64_t from, size_t count, const char*& data, size_t& got) {
+  got = 0;
+  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+  File* f = Get(number);
+  if (f == nullptr) return 52;
+  if (f->mode != OpenMode::kInput) return 54;
+  if (from < 0 || from > f->position) return 63;
+  return DoView(*f, from, count, data, got);
+}
+
+int WriteBuffer(int number, std::vector<char>& buffer, size_t count) {
+  if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
+  File* f = Get(number);
+  if (f == nullptr) return 52;
+  if (!CanWrite(*f)) return 54;
+  if (count > buffer.size()) return 63;
+  if (f->writeError != 0) return f->writeError;
+  if (f->background) {
+    if (int e = Background().LateError(*f); e != 0) {
+      f->writeError = e;
+      return e;
+    }
+  }
+  if (count == 0) return 0;
+  const int64_t end = f->position + static_cast<int64_t>(count);
+  if (f->rlen > 0 && f->position < f->rpos + static_cast<int64_t>(f->rlen) && end > f->rpos) {
+    f->rlen = 0;
+  }
+  // Bytes still in the write buffer belong before these.
+  if (!f->wbuf.empty()) {
+    if (int e = WriteBack(*f); e != 0) return e;
+  }
+  f->background = true;
+  Background().HandOver(*f, buffer, count, f->position);
+  f->position = end;
+  f->size = std::max(f->size, end);
+  return 0;
+}
+
 int ReadRecord(int number, int64_t record, std::string& bytes) {
   bytes.clear();
   if (int e = CountOp(FaultOp::kRead); e != 0) return e;
@@ -348,6 +620,7 @@ int Flush(int number) {
   if (f == nullptr) return injected != 0 ? injected : 52;
   if (injected != 0) {
     // As a failed write-back: the buffered bytes are lost and the error stays with the file.
+    Settle(*f);
     f->wbuf.clear();
     if (f->writeError == 0) f->writeError = injected;
     return injected;
