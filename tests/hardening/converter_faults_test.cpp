@@ -4,6 +4,9 @@
 // the conversion was complete and the swap done: then it holds the converted page and OLDWEB.HTM
 // the original. Every failure is shown to the user and ends the run with a non-zero status.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <string>
@@ -173,6 +176,42 @@ TEST(ConverterFaults, FailedSwapAndFailedUndoStillKeepTheOriginal) {
   const bool asOldPage = disk.Read("WEB/OLDWEB.HTM") == page.original;
   EXPECT_TRUE(underItsName || asOldPage);
   EXPECT_EQ(disk.Read("WEB/BWTEMP.WEB"), page.converted);
+}
+
+// A real host write error rather than an injected one: with the process's file size limit below
+// the converted page, the host refuses the writes to BWTEMP.WEB (as a full disk does), also those
+// made in the background. The run ends with its message and a non-zero status; the page stays.
+TEST(ConverterFaults, HostRefusingTheWritesEndsTheRunWithThePageKept) {
+  std::string original;
+  for (int i = 0; i < 20000; ++i) {
+    original += "<p>" + std::to_string(i) + " " + Img("pictures/Photograph.JPEG") + "</p>\r\n";
+  }
+  TempDrive disk('C');
+  disk.Write("WEB/PAGE.HTM", original);
+  Machine& machine = hardening::InstallMachine();
+  hardening::Type("Y");
+  hardening::TypeAt(platform::headless::kStartTime + 1000.0, "N");
+  pagemend::Tuning = pagemend::ConverterTuning{};
+  ASSERT_EQ(platform::dos::ChangeDirectory("C:\\WEB"), 0);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 300 * 1024;
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int status = hardening::Run([&] {
+    varnolib::InitSharedScreen();
+    pagemend::RunConverter(pagemend::CommandTail({"page.htm"}));
+  });
+  platform::dos::CloseAll();
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, platform::headless::kScriptExhausted);
+  EXPECT_TRUE(machine.Showed(" ERROR: Cannot ")) << "no message shown";
+  EXPECT_TRUE(machine.Showed("disk full"));
+  EXPECT_EQ(disk.Read("WEB/PAGE.HTM"), original);
+  EXPECT_FALSE(disk.Exists("WEB/OLDWEB.HTM"));
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 // the file is intact, the text is either fully written or the old text is intact, and every
 // failure is reported: "ABORT" in StatusWord after the box, or a retry that saves the text.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <cstdio>
@@ -409,6 +412,46 @@ TEST(TextStoreFaults, SaveAfterAFailedFlushWorks) {
   const int32_t start = Save(0, next);
   EXPECT_NE(varnolib::StatusWord, varnolib::kResultAbort);
   EXPECT_EQ(ReadText(start), next);
+  EXPECT_EQ(ReadText(store.b), store.textB);
+}
+
+}  // namespace
+
+namespace {
+
+// A real host write error: the process's file size limit lets the file grow by one record only,
+// so the host refuses the writes of a five-record text (as a full disk does). The save is
+// reported and given up; the file keeps its other text, and once the disk takes writes again the
+// next save into it works.
+TEST(TextStoreFaults, HostRefusingTheWritesIsReportedAndTheFileRecovers) {
+  TempDrive disk('D');
+  Machine& machine = hardening::InstallMachine();
+  varnolib::InitSharedScreen();
+  ResetSettings();
+  Store store;
+  store.Build();
+  hardening::Type("xxxxxxxx");
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = disk.Read("EXTERNAL.DB").size() + 150;
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  varnolib::StatusWord = kStore;
+  int32_t start = 0;
+  varnolib::WriteTextChain(4, start, Pattern(600, 'L'), "");
+  const std::string word = varnolib::StatusWord;
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(word, varnolib::kResultAbort);
+  EXPECT_TRUE(machine.Showed("Disk (D ) full."));
+  EXPECT_EQ(ReadText(store.b), store.textB);
+  EXPECT_EQ(ReadText(store.a), store.textA);
+  varnolib::StatusWord.clear();
+  const std::string next = Pattern(400, 'M');
+  const int32_t nextStart = Save(0, next);
+  EXPECT_NE(varnolib::StatusWord, varnolib::kResultAbort);
+  EXPECT_EQ(ReadText(nextStart), next);
   EXPECT_EQ(ReadText(store.b), store.textB);
 }
 
