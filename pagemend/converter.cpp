@@ -99,16 +99,17 @@ constexpr std::array<uint32_t, 8> kEndingKeys = EndingKeys();
 class TempWriter {
  public:
   void Start(size_t capacity) {
-    buf_.assign(std::max<size_t>(capacity, 1), '\0');
+    cap_ = std::max<size_t>(capacity, 1);
+    buf_.assign(cap_ + kSlack, '\0');
     len_ = 0;
     active_ = true;
   }
   bool active() const { return active_; }
 
   void Put(const char* p, size_t n) {
-    if (n > buf_.size() - len_) {
+    if (n > cap_ - len_) {
       Drain();
-      if (n >= buf_.size()) {
+      if (n >= cap_) {
         WriteOut(p, n);
         return;
       }
@@ -117,13 +118,44 @@ class TempWriter {
     len_ += n;
   }
 
+#if defined(__SSE2__)
+  // Puts a name: `base` (at most 8) bytes at p, 16 readable there, then `extLength` (at most 4)
+  // bytes at ext, 4 readable there.
+  void PutName(const char* p, size_t base, const char* ext, size_t extLength) {
+    if (base + extLength > cap_ - len_) {
+      Put(p, base);
+      Put(ext, extLength);
+      return;
+    }
+    char* to = buf_.data() + len_;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    std::memcpy(to + base, ext, 4);
+    len_ += base + extLength;
+  }
+
+  // Put for n bytes at p with 15 more readable after them: copied in whole blocks.
+  void PutBlocks(const char* p, size_t n) {
+    if (n > cap_ - len_) {
+      Put(p, n);
+      return;
+    }
+    char* to = buf_.data() + len_;
+    for (size_t i = 0; i < n; i += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    }
+    len_ += n;
+  }
+#endif
+
   // Hands what is buffered to the file. A large buffer is handed over whole (the file layer
   // writes it in the background and gives back another one), a small one is copied.
   void Drain() {
     if (len_ == 0) return;
     const size_t n = len_;
     len_ = 0;
-    if (buf_.size() < kHandOver) {
+    if (cap_ < kHandOver) {
       WriteOut(buf_.data(), n);
       return;
     }
@@ -146,6 +178,7 @@ class TempWriter {
 
  private:
   static constexpr size_t kHandOver = 16 * 1024;
+  static constexpr size_t kSlack = 16;  // room after the buffer for PutShort's block
 
   void WriteOut(const char* p, size_t n) {
     const int error = platform::dos::Write(kTempFile, std::string_view(p, n));
@@ -158,7 +191,8 @@ class TempWriter {
     FileFailure(FileStep::kWrite, kTempName, error);
   }
 
-  std::vector<char> buf_;
+  std::vector<char> buf_;  // cap_ bytes, then kSlack more
+  size_t cap_ = 1;
   size_t len_ = 0;
   bool active_ = false;
 };
@@ -200,11 +234,11 @@ struct PageWindow {
   }
 
   // Makes the `want` bytes from `pos` on (pos > ReadPos, all within the page) available.
-  void Ensure(int64_t pos, size_t want) {
+  __attribute__((always_inline)) void Ensure(int64_t pos, size_t want) {
     if (pos + static_cast<int64_t>(want) > End()) Refill(pos + static_cast<int64_t>(want));
   }
 
-  void Refill(int64_t needEnd) {
+  __attribute__((noinline)) void Refill(int64_t needEnd) {
     // What the view will no longer hold goes to the writer first.
     Emit(std::min(hold, ReadPos + 1));
     while (End() < needEnd) {
@@ -295,26 +329,31 @@ bool ShortName(std::string_view ref, char* name, size_t& size, bool& counted) {
 }
 
 #if defined(__SSE2__)
-// ShortName for a reference of at most 64 characters with 64 bytes readable from its start: the
-// bytes that matter ("#", ":", "/", ".") are found for the whole reference at once, as bit masks.
-bool ShortNameOfShort(const char* b, size_t length, char* name, size_t& size, bool& counted) {
+inline uint64_t Mask16(__m128i block, __m128i c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, c)));
+}
+
+// ShortName for a reference of at most 64 characters with kShortRoom bytes readable from its
+// start: the bytes that matter ("#", ":", "/", ".") are found for the whole reference at once, as
+// bit masks. The new name is the `base` characters at b + from followed by the `extLength`
+// characters at `ext` (4 readable there); `same` tells whether it is the reference itself, as
+// collected.
+constexpr int64_t kShortRoom = 64 + 16;
+struct ShortPlan {
+  size_t from = 0, base = 0, extLength = 0;
+  const char* ext = nullptr;
+  bool counted = false, same = false;
+};
+bool ShortNameOfShort(const char* b, size_t length, ShortPlan& plan) {
   const __m128i hash = _mm_set1_epi8('#'), colon = _mm_set1_epi8(':');
   const __m128i slash = _mm_set1_epi8('/'), dot = _mm_set1_epi8('.');
   uint64_t hashes = 0, colons = 0, slashes = 0, dots = 0;
   for (size_t i = 0; i < length; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    hashes |=
-        static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, hash))))
-        << i;
-    colons |= static_cast<uint64_t>(
-                  static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, colon))))
-              << i;
-    slashes |= static_cast<uint64_t>(
-                   static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, slash))))
-               << i;
-    dots |=
-        static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, dot))))
-        << i;
+    hashes |= Mask16(block, hash) << i;
+    colons |= Mask16(block, colon) << i;
+    slashes |= Mask16(block, slash) << i;
+    dots |= Mask16(block, dot) << i;
   }
   // The bits of the positions below k.
   const auto below = [](size_t k) { return k >= 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1; };
@@ -324,7 +363,12 @@ bool ShortNameOfShort(const char* b, size_t length, char* name, size_t& size, bo
   if ((colons & below(n)) != 0 || n < 4) return false;
   const uint32_t key = Key(
       std::array<char, 4>{Fold(b[n - 4]), Fold(b[n - 3]), Fold(b[n - 2]), Fold(b[n - 1])}.data());
-  if (std::find(kEndingKeys.begin(), kEndingKeys.end(), key) == kEndingKeys.end()) return false;
+  const __m128i k = _mm_set1_epi32(static_cast<int>(key));
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kEndingKeys.data()));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kEndingKeys.data() + 4));
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(low, k), _mm_cmpeq_epi32(high, k))) == 0) {
+    return false;
+  }
   // Path: everything up to the last "/" before the final character goes; R is then b[from, n).
   const uint64_t cuts = slashes & below(n - 1);
   const size_t from = cuts != 0 ? 64 - static_cast<size_t>(__builtin_clzll(cuts)) : 0;
@@ -332,20 +376,25 @@ bool ShortNameOfShort(const char* b, size_t length, char* name, size_t& size, bo
   const uint64_t stops = dots & below(n) & ~below(from);
   const size_t dotAt = stops != 0 ? static_cast<size_t>(__builtin_ctzll(stops)) : n;
   const size_t s = std::min(dotAt, from + 8);
-  std::memcpy(name, b + from, s - from);
-  size = s - from;
+  plan.from = from;
+  plan.base = s - from;
+  plan.ext = b;
+  plan.extLength = 0;
+  plan.counted = false;
   if (s < n) {
-    // Extension: from the first "." at s or later, the last character not examined.
+    // Extension: from the first "." at s or later, the last character not examined. The name
+    // is R itself only when that "." is at s and the extension is kept whole.
+    plan.counted = true;
     const uint64_t starts = dots & below(n - 1) & ~below(s);
     if (starts != 0) {
-      const size_t k = static_cast<size_t>(__builtin_ctzll(starts));
-      std::string_view ext(b + k, n - k);
-      if (ext.size() > 4) ext = (ext == ".JPEG") ? std::string_view(".JPG") : ext.substr(0, 4);
-      std::memcpy(name + size, ext.data(), ext.size());
-      size += ext.size();
+      const size_t at = static_cast<size_t>(__builtin_ctzll(starts));
+      const size_t e = n - at;
+      plan.ext = (e == 5 && std::memcmp(b + at, ".JPEG", 5) == 0) ? ".JPG" : b + at;
+      plan.extLength = std::min<size_t>(e, 4);
+      plan.counted = !(at == s && e <= 4);
     }
   }
-  counted = std::string_view(name, size) != std::string_view(b + from, n - from);
+  plan.same = !plan.counted && from == 0 && n == length;
   return true;
 }
 #endif
@@ -354,18 +403,28 @@ bool ShortNameOfShort(const char* b, size_t length, char* name, size_t& size, bo
 // name takes its place in the output; one that is not rewritten stays as it was.
 void RewriteReference(int64_t from, int64_t to) {
   const std::string_view ref(page.At(from), static_cast<size_t>(to - from));
+#if defined(__SSE2__)
+  if (ref.size() <= 64 && page.End() - from >= kShortRoom) {
+    ShortPlan plan;
+    if (!ShortNameOfShort(ref.data(), ref.size(), plan)) return;
+    if (plan.counted) ++ChangeCount;
+    if (!plan.same) {
+      // The stretch before the reference ends well inside the window.
+      if (from > page.pending) {
+        writer.PutBlocks(page.At(page.pending), static_cast<size_t>(from - page.pending));
+      }
+      writer.PutName(ref.data() + plan.from, plan.base, plan.ext, plan.extLength);
+      page.pending = to;
+    }
+    changesDue = true;
+    changesLast = true;
+    return;
+  }
+#endif
   char name[16];
   size_t size = 0;
   bool counted = false;
-#if defined(__SSE2__)
-  const bool shortOne = ref.size() <= 64 && page.End() - from >= 64;
-  if (!(shortOne ? ShortNameOfShort(ref.data(), ref.size(), name, size, counted)
-                 : ShortName(ref, name, size, counted))) {
-    return;
-  }
-#else
   if (!ShortName(ref, name, size, counted)) return;
-#endif
   if (counted) ++ChangeCount;
   if (std::string_view(name, size) != ref) {
     page.Emit(from);
@@ -477,6 +536,17 @@ inline const char* FindTagStart(const char* p, size_t n, size_t room) {
   const __m128i small = _mm_set1_epi8(0x20);
   const __m128i letterI = _mm_set1_epi8('i');
   const __m128i letterA = _mm_set1_epi8('a');
+  const auto hits = [&](size_t at) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const __m128i next =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1)), small);
+    return _mm_and_si128(_mm_cmpeq_epi8(here, lt), _mm_or_si128(_mm_cmpeq_epi8(next, letterI),
+                                                                _mm_cmpeq_epi8(next, letterA)));
+  };
+  // Most stretches between two tags are long: 32 bytes a step while they last.
+  for (; i + 32 <= n && room - i >= 33; i += 32) {
+    if (_mm_movemask_epi8(_mm_or_si128(hits(i), hits(i + 16))) != 0) break;
+  }
   for (; i < n && room - i >= 17; i += 16) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i next =
@@ -521,9 +591,11 @@ void RunPasses(int64_t stop) {
     const char* c = FindTagStart(page.At(x), static_cast<size_t>(scanEnd - x),
                                  static_cast<size_t>(page.End() - x));
     const int64_t target = c != nullptr ? x + (c - page.At(x)) : scanEnd;
-    // Back to the first "<" of a chain ending just before the target.
+    // Back to the first "<" of a chain ending just before the target (seldom is there one).
     int64_t y = target;
-    for (;;) {
+    const bool chain = target - x < 3 || *page.At(target - 1) == '<' ||
+                       *page.At(target - 2) == '<' || *page.At(target - 3) == '<';
+    while (chain) {
       int64_t first = -1;
       for (int64_t q = std::max(x, y - 3); q < y; ++q) {
         if (*page.At(q) == '<') {
