@@ -153,7 +153,10 @@ class BackgroundWriter {
     const size_t size = buffer.size();
     std::unique_lock<std::mutex> lock(mutex_);
     // A few buffers in flight keep the disk busy; more would only take memory.
-    done_.wait(lock, [&f] { return f.handedOver < 2; });
+    if (f.handedOver >= kInFlight) {
+      work_.notify_one();
+      done_.wait(lock, [&f] { return f.handedOver < kInFlight; });
+    }
     jobs_.push_back(Job{&f, position, count, std::move(buffer)});
     ++f.handedOver;
     buffer.clear();
@@ -164,15 +167,20 @@ class BackgroundWriter {
         break;
       }
     }
+    // The thread is woken for two buffers at a time: each wake-up costs the caller a system call.
+    const bool wake = jobs_.size() >= 2;
     lock.unlock();
-    work_.notify_one();
+    if (wake) work_.notify_one();
     if (buffer.size() != size) buffer.assign(size, '\0');
   }
 
   // Waits until every buffer of f is written; the first error of one, or 0.
   int Settle(File& f) {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&f] { return f.handedOver == 0; });
+    if (f.handedOver > 0) {
+      work_.notify_one();
+      done_.wait(lock, [&f] { return f.handedOver == 0; });
+    }
     return f.lateError;
   }
 
@@ -182,6 +190,8 @@ class BackgroundWriter {
   }
 
  private:
+  static constexpr int kInFlight = 4;
+
   struct Job {
     File* file;
     int64_t position;
