@@ -569,6 +569,87 @@ inline const char* FindTagStart(const char* p, size_t n, size_t room) {
   return nullptr;
 }
 
+// The passes of RunPasses while the tags they meet lie well inside the window: the same passes,
+// with the window's bounds in local values and no refill to look out for. Returns at the start of
+// a pass; a tag whose quotes are not found well inside the window is left to RunPasses, which
+// takes it from its "<" on.
+void FastPasses(int64_t stop) {
+  const char* const data = page.data;
+  const int64_t base = page.base;
+  const int64_t viewEnd = page.End();
+  // Below `limit`, everything a tag pass looks at (its keyword, its two quotes and kShortRoom
+  // bytes after the reference's start) is in view, and the page does not end there.
+  const int64_t limit = std::min(viewEnd, PageLength) - kShortRoom;
+  const auto at = [data, base](int64_t pos) { return data + (pos - base); };
+  int64_t pos = ReadPos;
+  while (pos < stop) {
+    const int64_t x = pos + 1;
+    const int64_t scanEnd = std::min(limit, stop + 1);
+    if (scanEnd <= x) break;
+    changesLast = false;
+    const char* c =
+        FindTagStart(at(x), static_cast<size_t>(scanEnd - x), static_cast<size_t>(viewEnd - x));
+    const int64_t target = c != nullptr ? x + (c - at(x)) : scanEnd;
+    int64_t y = target;
+    const bool chain = target - x < 3 || *at(target - 1) == '<' || *at(target - 2) == '<' ||
+                       *at(target - 3) == '<';
+    while (chain) {
+      int64_t first = -1;
+      for (int64_t q = std::max(x, y - 3); q < y; ++q) {
+        if (*at(q) == '<') {
+          first = q;
+          break;
+        }
+      }
+      if (first < 0) break;
+      y = first;
+    }
+    if (y == target && c == nullptr) {
+      // No tag up to there: plain passes.
+      pos = y - 1;
+      passPos = pos;
+      continue;
+    }
+    // The pass of the "<" at y.
+    const char* g = at(y + 1);
+    const char a = Fold(g[0]);
+    int64_t keywordEnd = 0;
+    if (a == 'I' && Fold(g[1]) == 'M' && Fold(g[2]) == 'G') {
+      keywordEnd = y + 3;
+    } else if (a == 'A' && g[1] == ' ' && Fold(g[2]) == 'H' && Fold(g[3]) == 'R' &&
+               Fold(g[4]) == 'E' && Fold(g[5]) == 'F') {
+      keywordEnd = y + 6;
+    } else {
+      pos = y + 3;  // the first group only
+      passPos = y;
+      continue;
+    }
+    const int64_t open = keywordEnd + 1;
+    const char* q = open >= limit ? nullptr
+                                  : FindByte(at(open), static_cast<size_t>(limit - open),
+                                             static_cast<size_t>(viewEnd - open), '"');
+    const int64_t from = q != nullptr ? open + (q - at(open)) + 1 : 0;
+    const char* close = q != nullptr && from < limit
+                            ? FindByte(at(from), static_cast<size_t>(limit - from),
+                                       static_cast<size_t>(viewEnd - from), '"')
+                            : nullptr;
+    if (close == nullptr) {
+      // RunPasses takes this tag from its "<" on.
+      if (y > x) {
+        pos = y - 1;
+        passPos = pos;
+      }
+      break;
+    }
+    const int64_t to = from + (close - at(from));
+    passPos = y;
+    pos = to;
+    ReadPos = pos;
+    RewriteReference(from, to);
+  }
+  ReadPos = pos;
+}
+
 // Passes until `stop` bytes are consumed or the page ends.
 //
 // A "<" that cannot open a tag only consumes itself and the three bytes after it, and the bytes
@@ -577,6 +658,8 @@ inline const char* FindTagStart(const char* p, size_t n, size_t room) {
 // is walked pass by pass, from its first "<".
 void RunPasses(int64_t stop) {
   while (ReadPos < PageLength && ReadPos < stop) {
+    FastPasses(stop);
+    if (ReadPos >= stop) break;
     const int64_t x = ReadPos + 1;  // no pass before it consumes it: a pass starts here
     page.Ensure(x, std::min<int64_t>(2, PageLength - ReadPos));
     const int64_t scanEnd = std::min(page.End() - 1, stop + 1);
