@@ -1,7 +1,8 @@
 // The reference rewriter: the byte loop of the converter.
 //
-// The page is read through a window held in memory, in chunks of Tuning.readBuffer bytes, and
-// the output goes out through a buffer of Tuning.writeBuffer bytes. The output is the page itself
+// The page is read in place through a window (ReadView), in chunks of Tuning.readBuffer bytes,
+// and the output goes out through a buffer of Tuning.writeBuffer bytes; a full large buffer is
+// handed to the file layer whole and written in the background. The output is the page itself
 // except where a rewritten name takes the place of a reference, so the consumed bytes are handed
 // to the output in stretches, not one by one. The passes of the loop jump from one place where a
 // tag can open to the next; the keyboard poll and the two numbers on the screen are brought up to

@@ -12,6 +12,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${VARNO_BINARY_DIR:-$here/build/default}"
+# The runs change directory: a relative build folder is taken from where the script was started.
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 bin="$build/pagemend/pagemend"
 if [ ! -x "$bin" ]; then
   (cd "$here" && cmake --preset default >/dev/null && cmake --build --preset default --target pagemend)
