@@ -5,7 +5,8 @@
 # stays open, so the input never runs out. The page is large (VARNO_SIGNAL_PAGE_MB, default 200)
 # so that the conversion is still running when the signal comes.
 set -euo pipefail
-set -m  # background jobs in their own process group, with SIGINT not ignored
+# Job control is on only while a job starts (so it gets its own process group, with SIGINT not
+# ignored): with it on, a job that stops while the script is in a loop would end that loop.
 build=${VARNO_BINARY_DIR:?}
 bin="$build/pagemend/pagemend"
 [ -x "$bin" ] || { echo "missing $bin"; exit 1; }
@@ -32,8 +33,10 @@ start() {
   mkdir -p "$dir"
   cp "$work/original.htm" "$dir/page.htm"
   mkfifo "$dir/keys"
+  set -m
   (cd "$dir" && exec "$bin" page.htm < keys > out 2>&1) &
   pid=$!
+  set +m
   exec 3> "$dir/keys"
   printf 'Y' >&3
   for _ in $(seq 1 300); do
