@@ -6,12 +6,9 @@
 //
 // Input: byte 0 picks the read buffer, write buffer and poll stretch; byte 1 picks the keys
 // (none, a stray key, ESC then N, ESC then Y) and the poll they arrive at; the rest is the page.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,7 +21,7 @@
 #include "platform/platform.h"
 #include "varnolib/screen/shared_screen.h"
 
-namespace fs = std::filesystem;
+#include "scratch_drive.h"
 
 namespace {
 
@@ -140,32 +137,6 @@ struct Model {
 
 // ---- The machine -------------------------------------------------------------------------------
 
-// A memory-backed folder when there is one: the target writes and truncates two files per input.
-std::string ScratchRoot() {
-  std::error_code ec;
-  if (fs::is_directory("/dev/shm", ec)) return "/dev/shm";
-  return fs::temp_directory_path().string();
-}
-
-struct World {
-  std::string folder;
-  World() {
-    folder =
-        (fs::path(ScratchRoot()) / ("varno-fuzz-converter-" + std::to_string(getpid()))).string();
-    fs::create_directories(folder);
-    platform::headless::Install();
-    platform::dos::ClearDrives();
-    platform::dos::MapDrive('C', folder);
-    platform::dos::SelectDrive('C');
-    platform::dos::ChangeDirectory("C:\\");
-  }
-  ~World() {
-    platform::dos::CloseAll();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-};
-
 void WriteHost(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -183,7 +154,7 @@ bool IsPrefix(const std::string& part, const std::string& whole) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static World world;
+  static fuzzing::ScratchDrive world("converter", 'C');
   if (size < 3) return 0;
   const uint8_t tuning = data[0];
   const uint8_t keys = data[1];

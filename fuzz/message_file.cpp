@@ -2,8 +2,6 @@
 // folder mapped as drive D:. No crash, no read outside the file, the section name comes back in
 // capitals, and the value equals that of a model that holds the whole file in memory and follows
 // the section and key rules line by line.
-#include <unistd.h>
-
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -18,34 +16,9 @@
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/textstore/message_files.h"
 
-namespace fs = std::filesystem;
+#include "scratch_drive.h"
 
 namespace {
-
-std::string ScratchRoot() {
-  std::error_code ec;
-  if (fs::is_directory("/dev/shm", ec)) return "/dev/shm";
-  return fs::temp_directory_path().string();
-}
-
-struct World {
-  std::string folder;
-  World() {
-    folder =
-        (fs::path(ScratchRoot()) / ("varno-fuzz-message-" + std::to_string(getpid()))).string();
-    fs::create_directories(folder + "/MSG");
-    platform::headless::Install();
-    varnolib::InitSharedScreen();
-    platform::dos::ClearDrives();
-    platform::dos::MapDrive('D', folder);
-    platform::dos::SelectDrive('D');
-  }
-  ~World() {
-    platform::dos::CloseAll();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-};
 
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -151,7 +124,9 @@ struct Model {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static World world;
+  static fuzzing::ScratchDrive world("message", 'D');
+  static const bool made = std::filesystem::create_directories(world.folder + "/MSG");
+  (void)made;
   FuzzedDataProvider in(data, size);
   const bool messageKey = in.ConsumeBool();
   std::string section = in.ConsumeRandomLengthString(12);

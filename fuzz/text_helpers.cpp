@@ -4,12 +4,9 @@
 // ".KVX" text store file that holds the fuzz bytes as one chain, in a folder mapped as drive D:.
 //
 // Input: byte 0 picks the routine; the rest is the packed list, the text line or the typed range.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,34 +18,9 @@
 #include "varnolib/textstore/message_texts.h"
 #include "varnolib/textstore/text_store.h"
 
-namespace fs = std::filesystem;
+#include "scratch_drive.h"
 
 namespace {
-
-std::string ScratchRoot() {
-  std::error_code ec;
-  if (fs::is_directory("/dev/shm", ec)) return "/dev/shm";
-  return fs::temp_directory_path().string();
-}
-
-struct World {
-  std::string folder;
-  World() {
-    folder =
-        (fs::path(ScratchRoot()) / ("varno-fuzz-helpers-" + std::to_string(getpid()))).string();
-    fs::create_directories(folder);
-    platform::headless::Install();
-    varnolib::InitSharedScreen();
-    platform::dos::ClearDrives();
-    platform::dos::MapDrive('D', folder);
-    platform::dos::SelectDrive('D');
-  }
-  ~World() {
-    platform::dos::CloseAll();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-};
 
 size_t Le16(const std::string& s, size_t at) {
   size_t n = static_cast<uint8_t>(s[at]);
@@ -104,7 +76,7 @@ std::string StoreWith(const std::string& text) {
   return file;
 }
 
-void CheckTriple(const World& world, const std::string& line) {
+void CheckTriple(const fuzzing::ScratchDrive& world, const std::string& line) {
   {
     std::ofstream out(world.folder + "/GENERAL.KVX", std::ios::binary | std::ios::trunc);
     out << StoreWith(line);
@@ -203,7 +175,7 @@ void CheckPair(const std::string& typed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static World world;
+  static fuzzing::ScratchDrive world("helpers", 'D');
   if (size < 1) return 0;
   const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (data[0] % 3) {

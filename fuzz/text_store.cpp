@@ -4,14 +4,11 @@
 // "TEXTLINE ... DOES NOT EXIST" text or at most one piece per record; a text saved over any chain
 // reads back exactly (trailing blanks aside) after the file is opened afresh; deleting it frees
 // its first record; and saving it again into the file reads back the same.
-#include <unistd.h>
-
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -23,38 +20,11 @@
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/textstore/text_store.h"
 
-namespace fs = std::filesystem;
+#include "scratch_drive.h"
 
 namespace {
 
 constexpr char kDosPath[] = "D:\\EXTERNAL.DB";
-
-std::string ScratchRoot() {
-  std::error_code ec;
-  if (fs::is_directory("/dev/shm", ec)) return "/dev/shm";
-  return fs::temp_directory_path().string();
-}
-
-struct World {
-  std::string folder;
-  std::string file;
-  World() {
-    folder =
-        (fs::path(ScratchRoot()) / ("varno-fuzz-textstore-" + std::to_string(getpid()))).string();
-    fs::create_directories(folder);
-    file = folder + "/EXTERNAL.DB";
-    platform::headless::Install();
-    varnolib::InitSharedScreen();
-    platform::dos::ClearDrives();
-    platform::dos::MapDrive('D', folder);
-    platform::dos::SelectDrive('D');
-  }
-  ~World() {
-    platform::dos::CloseAll();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-};
 
 std::string WithoutTrailingBlanks(std::string s) {
   const size_t end = s.find_last_not_of(' ');
@@ -97,7 +67,8 @@ int32_t Start(FuzzedDataProvider& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static World world;
+  static fuzzing::ScratchDrive world("textstore", 'D');
+  static const std::string path = world.folder + "/EXTERNAL.DB";
   FuzzedDataProvider in(data, size);
   const int32_t readStart = Start(in);
   int32_t saveStart = Start(in);
@@ -108,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   varnolib::OpenTextFile("CLOSE");
   {
-    std::ofstream out(world.file, std::ios::binary | std::ios::trunc);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(file.data(), static_cast<std::streamsize>(file.size()));
   }
   varnolib::TextOwner = 7;
@@ -149,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   varnolib::WriteTextChain(5, deleted, "", "");
   if (varnolib::StatusWord == varnolib::kResultAbort) std::abort();
   varnolib::OpenTextFile("CLOSE");
-  const std::string bytes = ReadHost(world.file);
+  const std::string bytes = ReadHost(path);
   const size_t at = static_cast<size_t>(saveStart - 1) * 150;
   if (bytes.size() < at + 150) std::abort();
   if (Field(bytes, at + 4) != 0 || bytes[at + 12] != '\0') {

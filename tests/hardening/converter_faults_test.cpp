@@ -22,6 +22,7 @@
 namespace {
 
 using hardening::Machine;
+using hardening::OpName;
 using hardening::TempDrive;
 using platform::dos::FaultOp;
 
@@ -50,24 +51,6 @@ struct Outcome {
   std::string old;  // WEB\OLDWEB.HTM afterwards
   bool oldThere = false;
 };
-
-const char* OpName(FaultOp op) {
-  switch (op) {
-    case FaultOp::kOpen:
-      return "open";
-    case FaultOp::kRead:
-      return "read";
-    case FaultOp::kWrite:
-      return "write";
-    case FaultOp::kFlush:
-      return "flush";
-    case FaultOp::kClose:
-      return "close";
-    case FaultOp::kRename:
-      return "rename";
-  }
-  return "?";
-}
 
 // One whole run: Y to "Begin checking file", N to the delete question, with the n-th operation
 // of `op` failing with `error` (n 0: no fault).

@@ -132,4 +132,23 @@ std::vector<std::string> TempDrive::List(const std::string& relative) const {
   return names;
 }
 
+const char* OpName(platform::dos::FaultOp op) {
+  using platform::dos::FaultOp;
+  switch (op) {
+    case FaultOp::kOpen:
+      return "open";
+    case FaultOp::kRead:
+      return "read";
+    case FaultOp::kWrite:
+      return "write";
+    case FaultOp::kFlush:
+      return "flush";
+    case FaultOp::kClose:
+      return "close";
+    case FaultOp::kRename:
+      return "rename";
+  }
+  return "?";
+}
+
 }  // namespace hardening

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/platform.h"
 
 namespace hardening {
@@ -40,6 +41,9 @@ class Machine final : public platform::Backend {
   long idlePolls_ = 0;
   uint64_t lastVersion_ = ~uint64_t{0};
 };
+
+// The name of a file operation, for the traces of the sweeps.
+const char* OpName(platform::dos::FaultOp op);
 
 // Installs a fresh machine and returns it.
 Machine& InstallMachine();

@@ -27,6 +27,7 @@
 namespace {
 
 using hardening::Machine;
+using hardening::OpName;
 using hardening::TempDrive;
 using platform::dos::FaultOp;
 
@@ -42,24 +43,6 @@ int32_t Field(const std::string& bytes, size_t offset) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[offset + i]);
   return static_cast<int32_t>(v);
-}
-
-const char* OpName(FaultOp op) {
-  switch (op) {
-    case FaultOp::kOpen:
-      return "open";
-    case FaultOp::kRead:
-      return "read";
-    case FaultOp::kWrite:
-      return "write";
-    case FaultOp::kFlush:
-      return "flush";
-    case FaultOp::kClose:
-      return "close";
-    case FaultOp::kRename:
-      return "rename";
-  }
-  return "?";
 }
 
 void ResetSettings() {
