@@ -827,31 +827,35 @@ class Editor {
     Relayout();
   }
 
+  // The key, the cursor and the field's geometry as the selection and clipboard routines take
+  // them: copies, so that what those routines do to their arguments leaves the field alone.
+  struct Geometry {
+    std::string key;
+    int16_t row, col, startRow, lastRow, firstColumn, lastColumn;
+  };
+  Geometry CurrentGeometry() const {
+    return Geometry{lastKey_,
+                    static_cast<int16_t>(row_),
+                    static_cast<int16_t>(col_),
+                    startRow_,
+                    static_cast<int16_t>(lastRow_),
+                    static_cast<int16_t>(firstColumn_),
+                    static_cast<int16_t>(lastColumn_)};
+  }
+
   void Paste() {
-    std::string key = lastKey_;
-    int16_t row = static_cast<int16_t>(row_);
-    int16_t col = static_cast<int16_t>(col_);
-    int16_t startRow = startRow_;
-    int16_t lastRow = static_cast<int16_t>(lastRow_);
-    int16_t firstColumn = static_cast<int16_t>(firstColumn_);
-    int16_t lastColumn = static_cast<int16_t>(lastColumn_);
-    PasteText(key, row, col, startRow, lastRow, firstColumn, lastColumn, ClipboardLines,
-              SelectionMarks);
+    Geometry g = CurrentGeometry();
+    PasteText(g.key, g.row, g.col, g.startRow, g.lastRow, g.firstColumn, g.lastColumn,
+              ClipboardLines, SelectionMarks);
     Touch();
     platform::SetColors(fg_, bg_);
     DrawCursor();
   }
 
   void Select() {
-    std::string key = lastKey_;
-    int16_t row = static_cast<int16_t>(row_);
-    int16_t col = static_cast<int16_t>(col_);
-    int16_t startRow = startRow_;
-    int16_t lastRow = static_cast<int16_t>(lastRow_);
-    int16_t firstColumn = static_cast<int16_t>(firstColumn_);
-    int16_t lastColumn = static_cast<int16_t>(lastColumn_);
-    SelectText(key, row, col, startRow, lastRow, firstColumn, lastColumn, ClipboardLines,
-               SelectionMarks);
+    Geometry g = CurrentGeometry();
+    SelectText(g.key, g.row, g.col, g.startRow, g.lastRow, g.firstColumn, g.lastColumn,
+               ClipboardLines, SelectionMarks);
     int16_t removeHighlight = 2;
     ClipboardOps(removeHighlight, SelectionMarks, ClipboardLines);
     platform::SetColors(fg_, bg_);
