@@ -39,6 +39,8 @@ constexpr size_t kBufferSize = 64 * 1024;
 // How much of a file ReadView maps at least at once. The pages of the window are the file's own
 // (no copy), but they count in the program's memory while mapped, so it stays small.
 constexpr int64_t kViewWindow = 2 * 1024 * 1024;
+// How far the window mapped ahead reaches back into the current one.
+constexpr int64_t kAheadOverlap = 256 * 1024;
 
 struct File {
   int fd = -1;
@@ -67,19 +69,136 @@ struct File {
   int lateError = 0;
   bool background = false;
 
+  // The window after the mapped one, mapped ahead by the window mapper (guarded by its lock).
+  struct Ahead {
+    bool asked = false;   // a mapping was asked for and not yet taken
+    bool done = false;    // ... and the mapper has answered
+    char* map = nullptr;  // nullptr when the mapping failed
+    size_t len = 0;
+    int64_t pos = 0;
+  } ahead;
+
   File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  ~File() { Unmap(); }
-  void Unmap() {
-    if (map != nullptr) munmap(map, mapLen);
-    map = nullptr;
-    mapLen = 0;
-  }
+  ~File();
+  void Unmap();
 };
 
+// The thread that maps the next window of a file read through ReadView while the caller reads
+// the current one, and unmaps the windows it is done with: setting up and tearing down the page
+// tables of a window takes about as long as reading its bytes, and this way it is not the
+// reader's time. The thread starts with the first window asked for.
+class WindowMapper {
+ public:
+  WindowMapper() = default;
+  WindowMapper(const WindowMapper&) = delete;
+  WindowMapper& operator=(const WindowMapper&) = delete;
+  ~WindowMapper() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Starts mapping `length` bytes of f from `pos` (a multiple of the page size). Nothing else
+  // may be asked for f until it is taken or dropped.
+  void MapAhead(File& f, int64_t pos, size_t length) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      f.ahead = File::Ahead{true, false, nullptr, length, pos};
+      jobs_.push_back(Job{&f, f.fd, nullptr, length, pos});
+      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    }
+    work_.notify_one();
+  }
+
+  // Waits for the mapping asked for f and hands it over (map nullptr when it failed or none was
+  // asked for).
+  File::Ahead Take(File& f) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!f.ahead.asked) return File::Ahead{};
+    done_.wait(lock, [&f] { return f.ahead.done; });
+    File::Ahead taken = f.ahead;
+    f.ahead = File::Ahead{};
+    return taken;
+  }
+
+  // Unmaps in the background.
+  void Unmap(char* map, size_t length) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(Job{nullptr, -1, map, length, 0});
+      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    }
+    work_.notify_one();
+  }
+
+ private:
+  struct Job {
+    File* file;  // a window to map for this file, or nullptr: `map` to unmap
+    int fd;
+    char* map;
+    size_t length;
+    int64_t pos;
+  };
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      const Job job = jobs_.front();
+      jobs_.pop_front();
+      lock.unlock();
+      if (job.file == nullptr) {
+        munmap(job.map, job.length);
+        lock.lock();
+        continue;
+      }
+      void* m = mmap(nullptr, job.length, PROT_READ, MAP_SHARED | MAP_POPULATE, job.fd,
+                     static_cast<off_t>(job.pos));
+      lock.lock();
+      job.file->ahead.map = m != MAP_FAILED ? static_cast<char*>(m) : nullptr;
+      job.file->ahead.done = true;
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::deque<Job> jobs_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+WindowMapper& Mapper() {
+  static WindowMapper mapper;
+  return mapper;
+}
+
+File::~File() {
+  Unmap();
+}
+
+// Drops the mapped window and the one mapped ahead; both are unmapped in the background.
+void File::Unmap() {
+  if (ahead.asked) {
+    const Ahead taken = Mapper().Take(*this);
+    if (taken.map != nullptr) Mapper().Unmap(taken.map, taken.len);
+  }
+  if (map != nullptr) Mapper().Unmap(map, mapLen);
+  map = nullptr;
+  mapLen = 0;
+}
+
 std::array<std::unique_ptr<File>, 256>& Files() {
+  // The mapper outlives the files: they hand it their windows when they go.
+  static WindowMapper& mapper = Mapper();
   static std::array<std::unique_ptr<File>, 256> files;
+  (void)mapper;
   return files;
 }
 
@@ -400,15 +519,37 @@ int DoView(File& f, int64_t from, size_t count, const char*& data, size_t& got) 
       const int64_t start = from - from % page;
       // A whole window when the file has it, so that the next reads find their bytes mapped.
       const int64_t stop = std::max(end, std::min(size, pos + kViewWindow));
+      // The window mapped ahead, when it holds what is asked for.
+      File::Ahead next = f.ahead.asked ? Mapper().Take(f) : File::Ahead{};
+      if (next.map != nullptr &&
+          (next.pos > from || next.pos + static_cast<int64_t>(next.len) < end)) {
+        Mapper().Unmap(next.map, next.len);
+        next.map = nullptr;
+      }
       f.Unmap();
-      void* m = mmap(nullptr, static_cast<size_t>(stop - start), PROT_READ,
-                     MAP_SHARED | MAP_POPULATE, f.fd, static_cast<off_t>(start));
-      if (m != MAP_FAILED) {
-        f.map = static_cast<char*>(m);
-        f.mapLen = static_cast<size_t>(stop - start);
-        f.mapPos = start;
+      if (next.map != nullptr) {
+        f.map = next.map;
+        f.mapLen = next.len;
+        f.mapPos = next.pos;
       } else {
-        f.unmappable = true;
+        void* m = mmap(nullptr, static_cast<size_t>(stop - start), PROT_READ,
+                       MAP_SHARED | MAP_POPULATE, f.fd, static_cast<off_t>(start));
+        if (m != MAP_FAILED) {
+          f.map = static_cast<char*>(m);
+          f.mapLen = static_cast<size_t>(stop - start);
+          f.mapPos = start;
+        } else {
+          f.unmappable = true;
+        }
+      }
+      // The next window starts a little before this one ends, so that the bytes a reader keeps
+      // in view with the new ones (from `from` on) are mostly in it too. Only bytes the file
+      // holds now are mapped.
+      const int64_t mapEnd = f.mapPos + static_cast<int64_t>(f.mapLen);
+      if (f.map != nullptr && mapEnd < size) {
+        const int64_t nextStart = std::max(f.mapPos, (mapEnd - kAheadOverlap) / page * page);
+        const int64_t nextStop = std::min(size, nextStart + kViewWindow + kAheadOverlap);
+        Mapper().MapAhead(f, nextStart, static_cast<size_t>(nextStop - nextStart));
       }
     }
     if (f.map != nullptr) {
@@ -491,6 +632,7 @@ int CloseFile(int number) {
   auto& slot = Files()[static_cast<size_t>(number)];
   if (!slot) return injected;
   int e = WriteBack(*slot);
+  slot->Unmap();  // the window mapped ahead is made from the descriptor
   if (::close(slot->fd) != 0 && e == 0) e = ErrnoToDos(errno, 57);
   slot.reset();
   return injected != 0 ? injected : e;

@@ -308,3 +308,47 @@ TEST_F(FileTest, DiskSpaceOfARealFolderAndInjectedFigures) {
 }
 
 }  // namespace
+
+// ReadView over a file of several mapped windows: whatever the reader keeps in view (a short or
+// a long way back, or nothing), the bytes from `from` on are the file's, in one piece, at every
+// step; the window mapped ahead is taken or dropped as the steps need, and a Close with one
+// pending leaves nothing behind.
+TEST_F(FileTest, ReadViewKeepsTheAskedBytesInViewAcrossWindows) {
+  std::string expected(9 * 1024 * 1024 + 1234, '\0');
+  std::mt19937 rng(11);
+  for (char& c : expected) c = static_cast<char>(rng());
+  ASSERT_EQ(dos::Open(1, "VIEW.DAT", dos::OpenMode::kOutput), 0);
+  ASSERT_EQ(dos::Write(1, expected), 0);
+  ASSERT_EQ(dos::Close(1), 0);
+  struct Case {
+    size_t chunk;
+    int64_t keep;  // bytes before the position kept in view
+  };
+  const Case cases[] = {{64 * 1024, 0},   {64 * 1024, 100},      {300 * 1024, 700 * 1024},
+                        {1024 * 1024, 0}, {3 * 1024 * 1024, 17}, {7000, 5 * 1024 * 1024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "chunk " << c.chunk << " keep " << c.keep);
+    ASSERT_EQ(dos::Open(2, "VIEW.DAT", dos::OpenMode::kInput), 0);
+    int64_t pos = 0;
+    for (;;) {
+      const int64_t from = std::max<int64_t>(0, pos - c.keep);
+      const char* data = nullptr;
+      size_t got = 0;
+      ASSERT_EQ(dos::ReadView(2, from, c.chunk, data, got), 0);
+      if (got == 0) break;
+      const size_t span = static_cast<size_t>(pos - from) + got;
+      ASSERT_EQ(std::string_view(data, span),
+                std::string_view(expected).substr(static_cast<size_t>(from), span));
+      pos += static_cast<int64_t>(got);
+    }
+    EXPECT_EQ(pos, static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(dos::Close(2), 0);
+    // Closed right after a window was mapped, with the next one being mapped ahead.
+    ASSERT_EQ(dos::Open(3, "VIEW.DAT", dos::OpenMode::kInput), 0);
+    const char* data = nullptr;
+    size_t got = 0;
+    ASSERT_EQ(dos::ReadView(3, 0, c.chunk, data, got), 0);
+    EXPECT_EQ(std::string_view(data, got), std::string_view(expected).substr(0, got));
+    EXPECT_EQ(dos::Close(3), 0);
+  }
+}
