@@ -349,7 +349,9 @@ bool ShortNameOfShort(const char* b, size_t length, ShortPlan& plan) {
   const __m128i hash = _mm_set1_epi8('#'), colon = _mm_set1_epi8(':');
   const __m128i slash = _mm_set1_epi8('/'), dot = _mm_set1_epi8('.');
   uint64_t hashes = 0, colons = 0, slashes = 0, dots = 0;
-  for (size_t i = 0; i < length; i += 16) {
+  // Always the four blocks of 64 bytes (kShortRoom readable): the bits past the reference are
+  // cleared below, and a loop of fixed length is not a branch that goes wrong.
+  for (size_t i = 0; i < 64; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
     hashes |= Mask16(block, hash) << i;
     colons |= Mask16(block, colon) << i;
@@ -570,6 +572,20 @@ inline const char* FindTagStart(const char* p, size_t n, size_t room) {
   return nullptr;
 }
 
+// The double quotes among the 64 bytes at p, as bits.
+inline uint64_t QuoteMask64(const char* p) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  uint64_t mask = 0;
+  for (size_t i = 0; i < 64; i += 16) mask |= static_cast<uint64_t>(Matches(p + i, quote)) << i;
+  return mask;
+#else
+  uint64_t mask = 0;
+  for (size_t i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(p[i] == '"') << i;
+  return mask;
+#endif
+}
+
 // The passes of RunPasses while the tags they meet lie well inside the window: the same passes,
 // with the window's bounds in local values and no refill to look out for. Returns at the start of
 // a pass; a tag whose quotes are not found well inside the window is left to RunPasses, which
@@ -626,6 +642,20 @@ void FastPasses(int64_t stop) {
       continue;
     }
     const int64_t open = keywordEnd + 1;
+    if (open + 64 <= limit) {
+      // Mostly both quotes lie within the 64 bytes after the keyword: one look finds them.
+      uint64_t quotes = QuoteMask64(at(open));
+      if (quotes != 0 && (quotes & (quotes - 1)) != 0) {
+        const int64_t from = open + __builtin_ctzll(quotes) + 1;
+        quotes &= quotes - 1;
+        const int64_t to = open + __builtin_ctzll(quotes);
+        passPos = y;
+        pos = to;
+        ReadPos = pos;
+        RewriteReference(from, to);
+        continue;
+      }
+    }
     const char* q = open >= limit ? nullptr
                                   : FindByte(at(open), static_cast<size_t>(limit - open),
                                              static_cast<size_t>(viewEnd - open), '"');
