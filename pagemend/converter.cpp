@@ -548,7 +548,9 @@ inline const char* FindTagStart(const char* p, size_t n, size_t room) {
   };
   // Most stretches between two tags are long: 32 bytes a step while they last.
   for (; i + 32 <= n && room - i >= 33; i += 32) {
-    if (_mm_movemask_epi8(_mm_or_si128(hits(i), hits(i + 16))) != 0) break;
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits(i))) |
+                          static_cast<unsigned>(_mm_movemask_epi8(hits(i + 16))) << 16;
+    if (mask != 0) return p + i + static_cast<size_t>(__builtin_ctz(mask));
   }
   for (; i < n && room - i >= 17; i += 16) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
