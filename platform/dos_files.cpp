@@ -9,6 +9,8 @@
 // caller reads the bytes where they are. A file that cannot be mapped is read into a buffer of
 // the layer instead.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -24,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -34,6 +37,19 @@ namespace platform::dos {
 using namespace internal;
 
 namespace {
+
+// Starts a thread of the file layer with every signal blocked in it, so that the signals of the
+// terminal (stop, continue, resize, interrupt) are always handled by the program's own thread,
+// which holds them back while it writes a frame to the terminal.
+template <typename F>
+std::thread QuietThread(F&& body) {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  std::thread thread(std::forward<F>(body));
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return thread;
+}
 
 constexpr size_t kBufferSize = 64 * 1024;
 // How much of a file ReadView maps at least at once. The pages of the window are the file's own
@@ -110,7 +126,7 @@ class WindowMapper {
       std::lock_guard<std::mutex> lock(mutex_);
       f.ahead = File::Ahead{true, false, nullptr, length, pos};
       jobs_.push_back(Job{&f, f.fd, nullptr, length, pos});
-      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+      if (!thread_.joinable()) thread_ = QuietThread([this] { Run(); });
     }
     work_.notify_one();
   }
@@ -131,7 +147,7 @@ class WindowMapper {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       jobs_.push_back(Job{nullptr, -1, map, length, 0});
-      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+      if (!thread_.joinable()) thread_ = QuietThread([this] { Run(); });
     }
     work_.notify_one();
   }
@@ -255,7 +271,7 @@ int WriteAll(int fd, const char* p, size_t n, int64_t position) {
 // The thread that writes the buffers handed over by WriteBuffer, in the order they came.
 class BackgroundWriter {
  public:
-  BackgroundWriter() : thread_([this] { Run(); }) {}
+  BackgroundWriter() : thread_(QuietThread([this] { Run(); })) {}
   BackgroundWriter(const BackgroundWriter&) = delete;
   BackgroundWriter& operator=(const BackgroundWriter&) = delete;
   ~BackgroundWriter() {

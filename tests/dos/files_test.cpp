@@ -2,10 +2,14 @@
 // delete and rename, disk space, fault injection.
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
+#include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "dos/temp_drive.h"
 #include "platform/dos.h"
@@ -351,4 +355,37 @@ TEST_F(FileTest, ReadViewKeepsTheAskedBytesInViewAcrossWindows) {
     EXPECT_EQ(std::string_view(data, got), std::string_view(expected).substr(0, got));
     EXPECT_EQ(dos::Close(3), 0);
   }
+}
+
+// The threads the file layer starts (background writer, window mapper) block every signal, so the
+// terminal's signals reach the program's own thread, which holds them back while it writes a
+// frame: a stop or an interrupt handled on another thread could restore the terminal in the
+// middle of an escape sequence.
+TEST_F(FileTest, TheLayersThreadsLeaveSignalsToTheProgramsThread) {
+  ASSERT_EQ(dos::Open(1, "SIG.DAT", dos::OpenMode::kOutput), 0);
+  std::vector<char> buffer(256 * 1024, 'x');
+  ASSERT_EQ(dos::WriteBuffer(1, buffer, buffer.size()), 0);
+  ASSERT_EQ(dos::Write(1, std::string(8 * 1024 * 1024, 'y')), 0);
+  ASSERT_EQ(dos::Close(1), 0);
+  ASSERT_EQ(dos::Open(2, "SIG.DAT", dos::OpenMode::kInput), 0);
+  const char* data = nullptr;
+  size_t got = 0;
+  ASSERT_EQ(dos::ReadView(2, 0, 64 * 1024, data, got), 0);  // the next window is mapped ahead
+  int others = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == std::to_string(getpid())) continue;
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    uint64_t blocked = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
+    }
+    ++others;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
+      EXPECT_NE(blocked & (uint64_t{1} << (sig - 1)), 0u)
+          << "signal " << sig << " open in thread " << task.path().filename();
+    }
+  }
+  EXPECT_GE(others, 2);  // the writer and the mapper
+  EXPECT_EQ(dos::Close(2), 0);
 }
