@@ -1,9 +1,6 @@
 // Disk and file error dialogs.
 #include "varnolib/files/disk_errors.h"
 
-#include <utility>
-#include <vector>
-
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "varnolib/files/files_detail.h"
@@ -26,33 +23,6 @@ namespace {
 // the cells under some window closed long ago; putting those back would paint stale cells over
 // the screen, so the region is closed only when it is that box.
 bool checkBoxUp = false;
-
-// The one saved window region, kept aside while the error box uses it, so that a window the
-// caller still has open closes properly afterwards.
-class SavedRegionKept {
- public:
-  SavedRegionKept()
-      : row_(WindowRow),
-        col_(WindowCol),
-        height_(WindowHeight),
-        width_(WindowWidth),
-        chars_(WindowChars),
-        attrs_(WindowAttrs) {}
-  ~SavedRegionKept() {
-    WindowRow = row_;
-    WindowCol = col_;
-    WindowHeight = height_;
-    WindowWidth = width_;
-    WindowChars = std::move(chars_);
-    WindowAttrs = std::move(attrs_);
-  }
-  SavedRegionKept(const SavedRegionKept&) = delete;
-  SavedRegionKept& operator=(const SavedRegionKept&) = delete;
-
- private:
-  int16_t row_, col_, height_, width_;
-  std::vector<std::string> chars_, attrs_;
-};
 
 }  // namespace
 
@@ -95,7 +65,8 @@ void DiskErrorDialog(std::string& result, const std::string& drive, const int16_
     PopupWindow(2, row, col, height, width);  // CheckFloppy's box goes
     checkBoxUp = false;
   }
-  const SavedRegionKept kept;
+  // The caller may still have a window open: its saved region is kept aside meanwhile.
+  const KeepSavedWindow kept;
   PopupWindow(1, row, col, height, width);
   WriteAt(21, 5, first);
   WriteAt(22, 5, second);

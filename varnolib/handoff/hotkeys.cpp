@@ -21,30 +21,13 @@ namespace {
 // afterwards; the cursor goes back where the caller left it.
 class CallerWindowKept {
  public:
-  CallerWindowKept()
-      : row_(WindowRow),
-        col_(WindowCol),
-        height_(WindowHeight),
-        width_(WindowWidth),
-        chars_(WindowChars),
-        attrs_(WindowAttrs),
-        cursorRow_(platform::CursorRow()),
-        cursorCol_(platform::CursorCol()) {}
-  ~CallerWindowKept() {
-    WindowRow = row_;
-    WindowCol = col_;
-    WindowHeight = height_;
-    WindowWidth = width_;
-    WindowChars = std::move(chars_);
-    WindowAttrs = std::move(attrs_);
-    platform::Locate(cursorRow_, cursorCol_);
-  }
+  CallerWindowKept() : cursorRow_(platform::CursorRow()), cursorCol_(platform::CursorCol()) {}
+  ~CallerWindowKept() { platform::Locate(cursorRow_, cursorCol_); }
   CallerWindowKept(const CallerWindowKept&) = delete;
   CallerWindowKept& operator=(const CallerWindowKept&) = delete;
 
  private:
-  int16_t row_, col_, height_, width_;
-  std::vector<std::string> chars_, attrs_;
+  KeepSavedWindow window_;
   int cursorRow_, cursorCol_;
 };
 

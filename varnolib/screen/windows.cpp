@@ -2,6 +2,7 @@
 #include "varnolib/screen/windows.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/platform.h"
 #include "varnolib/screen/shared_screen.h"
@@ -14,6 +15,23 @@ int16_t WindowHeight = 0;
 int16_t WindowWidth = 0;
 std::vector<std::string> WindowChars;
 std::vector<std::string> WindowAttrs;
+
+KeepSavedWindow::KeepSavedWindow()
+    : row_(WindowRow),
+      col_(WindowCol),
+      height_(WindowHeight),
+      width_(WindowWidth),
+      chars_(WindowChars),
+      attrs_(WindowAttrs) {}
+
+KeepSavedWindow::~KeepSavedWindow() {
+  WindowRow = row_;
+  WindowCol = col_;
+  WindowHeight = height_;
+  WindowWidth = width_;
+  WindowChars = std::move(chars_);
+  WindowAttrs = std::move(attrs_);
+}
 
 namespace {
 

@@ -18,6 +18,20 @@ extern int16_t WindowWidth;   // columns of the last window
 extern std::vector<std::string> WindowChars;  // 0..height: element i = characters of row i
 extern std::vector<std::string> WindowAttrs;  // 0..height: element i = attribute bytes of row i
 
+// Keeps the saved window region aside while another window uses it, and puts it back when it
+// goes out of scope, so that a window still open underneath closes properly afterwards.
+class KeepSavedWindow {
+ public:
+  KeepSavedWindow();
+  ~KeepSavedWindow();
+  KeepSavedWindow(const KeepSavedWindow&) = delete;
+  KeepSavedWindow& operator=(const KeepSavedWindow&) = delete;
+
+ private:
+  int16_t row_, col_, height_, width_;
+  std::vector<std::string> chars_, attrs_;
+};
+
 // mode 1 save and frame, 2 restore (close), 3 frame only, 4 save only. row, col, height, width
 // are clamped and handed back (modes other than 2).
 void PopupWindow(const int16_t& mode, int16_t& row, int16_t& col, int16_t& height, int16_t& width);
