@@ -505,29 +505,27 @@ void CopyToQuote() {
   }
 }
 
-// The rest of a pass whose byte (at ReadPos) is "<".
+// The length of the keyword that the bytes g after a "<" begin with: 3 for IMG, 6 for A HREF
+// (only when `secondGroup`, the page holding all six bytes), 0 when they open no tag.
+inline int64_t KeywordLength(const char* g, bool secondGroup) {
+  const char a = Fold(g[0]);
+  if (a == 'I' && Fold(g[1]) == 'M' && Fold(g[2]) == 'G') return 3;
+  if (secondGroup && a == 'A' && g[1] == ' ' && Fold(g[2]) == 'H' && Fold(g[3]) == 'R' &&
+      Fold(g[4]) == 'E' && Fold(g[5]) == 'F') {
+    return 6;
+  }
+  return 0;
+}
+
+// The rest of a pass whose byte (at ReadPos) is "<". A first group that opens no tag is consumed
+// alone: a second group that does not complete A HREF is read again by the following passes.
 void TagPass() {
   if (ReadPos + 4 >= PageLength) return;
   const size_t want = static_cast<size_t>(std::min<int64_t>(6, PageLength - ReadPos));
   page.Ensure(ReadPos + 1, want);
-  const char* g = page.At(ReadPos + 1);
-  const char a = Fold(g[0]);
-  if (a != 'I' && a != 'A') {
-    ReadPos += 3;
-    return;
-  }
-  const char b = Fold(g[1]), c = Fold(g[2]);
-  ReadPos += 3;
-  if (a == 'I' && b == 'M' && c == 'G') {
-    CopyToQuote();
-    return;
-  }
-  // The second group must lie within the page; when it does not match it is not consumed.
-  if (want == 6 && a == 'A' && b == ' ' && c == 'H' && Fold(g[3]) == 'R' && Fold(g[4]) == 'E' &&
-      Fold(g[5]) == 'F') {
-    ReadPos += 3;
-    CopyToQuote();
-  }
+  const int64_t keyword = KeywordLength(page.At(ReadPos + 1), want == 6);
+  ReadPos += keyword == 0 ? 3 : keyword;
+  if (keyword != 0) CopyToQuote();
 }
 
 // The first of the n positions at p where "<" is followed by I, i, A or a (the only places where
@@ -553,13 +551,7 @@ inline const char* FindTagStart(const char* p, size_t n, size_t room) {
     if (mask != 0) return p + i + static_cast<size_t>(__builtin_ctz(mask));
   }
   for (; i < n && room - i >= 17; i += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i next =
-        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)), small);
-    const __m128i hit =
-        _mm_and_si128(_mm_cmpeq_epi8(here, lt),
-                      _mm_or_si128(_mm_cmpeq_epi8(next, letterI), _mm_cmpeq_epi8(next, letterA)));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits(i)));
     if (mask != 0) {
       const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
       return at < n ? p + at : nullptr;
@@ -588,6 +580,27 @@ inline uint64_t QuoteMask64(const char* p) {
 #endif
 }
 
+// Where the passes from x meet the "<" at target (or the end of their stretch): a "<" that
+// cannot open a tag consumes the three bytes after it, so a chain of "<", each within three
+// bytes of the next, ending just before target is walked from its first "<" (seldom is there
+// one). `p` is the byte at x; the bytes from x to target are in view.
+inline int64_t ChainStart(const char* p, int64_t x, int64_t target) {
+  const auto lt = [p, x](int64_t pos) { return p[pos - x] == '<'; };
+  if (target - x >= 3 && !lt(target - 1) && !lt(target - 2) && !lt(target - 3)) return target;
+  int64_t y = target;
+  for (;;) {
+    int64_t first = -1;
+    for (int64_t q = std::max(x, y - 3); q < y; ++q) {
+      if (lt(q)) {
+        first = q;
+        break;
+      }
+    }
+    if (first < 0) return y;
+    y = first;
+  }
+}
+
 // The passes of RunPasses while the tags they meet lie well inside the window: the same passes,
 // with the window's bounds in local values and no refill to look out for. Returns at the start of
 // a pass; a tag whose quotes are not found well inside the window is left to RunPasses, which
@@ -609,20 +622,7 @@ void FastPasses(int64_t stop) {
     const char* c =
         FindTagStart(at(x), static_cast<size_t>(scanEnd - x), static_cast<size_t>(viewEnd - x));
     const int64_t target = c != nullptr ? x + (c - at(x)) : scanEnd;
-    int64_t y = target;
-    const bool chain = target - x < 3 || *at(target - 1) == '<' || *at(target - 2) == '<' ||
-                       *at(target - 3) == '<';
-    while (chain) {
-      int64_t first = -1;
-      for (int64_t q = std::max(x, y - 3); q < y; ++q) {
-        if (*at(q) == '<') {
-          first = q;
-          break;
-        }
-      }
-      if (first < 0) break;
-      y = first;
-    }
+    const int64_t y = ChainStart(at(x), x, target);
     if (y == target && c == nullptr) {
       // No tag up to there: plain passes.
       pos = y - 1;
@@ -630,20 +630,13 @@ void FastPasses(int64_t stop) {
       continue;
     }
     // The pass of the "<" at y.
-    const char* g = at(y + 1);
-    const char a = Fold(g[0]);
-    int64_t keywordEnd = 0;
-    if (a == 'I' && Fold(g[1]) == 'M' && Fold(g[2]) == 'G') {
-      keywordEnd = y + 3;
-    } else if (a == 'A' && g[1] == ' ' && Fold(g[2]) == 'H' && Fold(g[3]) == 'R' &&
-               Fold(g[4]) == 'E' && Fold(g[5]) == 'F') {
-      keywordEnd = y + 6;
-    } else {
+    const int64_t keyword = KeywordLength(at(y + 1), true);
+    if (keyword == 0) {
       pos = y + 3;  // the first group only
       passPos = y;
       continue;
     }
-    const int64_t open = keywordEnd + 1;
+    const int64_t open = y + keyword + 1;
     if (open + 64 <= limit) {
       // Mostly both quotes lie within the 64 bytes after the keyword: one look finds them.
       uint64_t quotes = QuoteMask64(at(open));
@@ -707,21 +700,7 @@ void RunPasses(int64_t stop) {
     const char* c = FindTagStart(page.At(x), static_cast<size_t>(scanEnd - x),
                                  static_cast<size_t>(page.End() - x));
     const int64_t target = c != nullptr ? x + (c - page.At(x)) : scanEnd;
-    // Back to the first "<" of a chain ending just before the target (seldom is there one).
-    int64_t y = target;
-    const bool chain = target - x < 3 || *page.At(target - 1) == '<' ||
-                       *page.At(target - 2) == '<' || *page.At(target - 3) == '<';
-    while (chain) {
-      int64_t first = -1;
-      for (int64_t q = std::max(x, y - 3); q < y; ++q) {
-        if (*page.At(q) == '<') {
-          first = q;
-          break;
-        }
-      }
-      if (first < 0) break;
-      y = first;
-    }
+    const int64_t y = ChainStart(page.At(x), x, target);
     if (y > x) {
       ReadPos = y - 1;
       passPos = ReadPos;
