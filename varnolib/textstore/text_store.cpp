@@ -94,6 +94,13 @@ void DropFailedFile(int file) {
   if (file == kTextFileNumber) writeGivenUp = true;
 }
 
+// Closes the text store file; the next OpenTextFile opens it afresh.
+void CloseTextFile() {
+  dos::Close(kTextFileNumber);
+  TextFileName.clear();
+  openFileRecords = 0;
+}
+
 bool WriteRecordOf(int file, int64_t n, const std::string& buffer, const std::string& path) {
   for (;;) {
     const int error = dos::WriteRecord(file, n, buffer);
@@ -500,9 +507,7 @@ void OpenTextFile(const std::string& name) {
   TextRecCount = 0;
   if (!ReadText(1)) {
     // Without its header the file cannot be used safely: leave nothing open.
-    dos::Close(kTextFileNumber);
-    TextFileName.clear();
-    openFileRecords = 0;
+    CloseTextFile();
     return;
   }
   // A count beyond the records the file holds (a damaged header) is cut to them, so that no
@@ -547,9 +552,7 @@ void WriteTextChain(const int16_t& operation, int32_t& start, const std::string&
     WriteOperation(operation, start, text, flag);
     if (!writeGivenUp && TextFileIsOpen() && !FlushFile(kTextFileNumber, TextFileName)) Abort();
     if (writeGivenUp) {
-      dos::Close(kTextFileNumber);
-      TextFileName.clear();
-      openFileRecords = 0;
+      CloseTextFile();
       writeGivenUp = false;
     }
   }
