@@ -199,11 +199,9 @@ class Editor {
       platform::Print("( " + std::string(std::max(0, static_cast<int>(fieldLength_)), ' ') + " )");
     } else {
       platform::SetColors(fg_, dataMode_ ? 0 : bg_);
-      // Deliberate departure: every row is blanked from two columns left of FirstColumn to two
-      // right of LastColumn, the first row included (the layout rule gives the first row
-      // 85 - StartColumn - RightMargin blanks from LeftMargin - 1, which for an indented first
-      // row stops short of LastColumn), so that no stale character is left in a cell of the
-      // field.
+      // Every row is blanked from two columns left of FirstColumn to two right of LastColumn,
+      // the first row included: blanks counted from an indented first row's StartColumn would
+      // stop short of LastColumn and leave stale characters in cells of the field.
       const std::string blanks(rowWidth_ + 4, ' ');
       platform::Locate(startRow_, leftMargin_ - 1);
       platform::Print(blanks);
@@ -285,13 +283,13 @@ class Editor {
     }
   }
 
-  // The read-back compares each cell with "the initial text's character at that position". For
-  // a plain text that is the text itself. A line-list text is not laid out cell by cell (its
+  // What the read-back compares the cells with, position by position, to tell "CHANGED". For a
+  // plain text that is the text itself. A line-list text is not laid out cell by cell (its
   // character 254, which no cell ever holds, stands at position 1 and each line begins a new
-  // row), so taken literally every touched save of an unchanged line-list text would report
-  // "CHANGED". Deliberate departure: for a line-list initial text the comparison uses what that
-  // text put into the field's cells when it was first displayed, in text order, without the
-  // trailing blanks. Taken once, right after the first display and before the cursor cell.
+  // row), so comparing with it would call every touched save of an unchanged line-list text
+  // "CHANGED": for a line-list initial text the comparison uses what that text put into the
+  // field's cells when it was first displayed, in text order, without the trailing blanks.
+  // Taken once, right after the first display and before the cursor cell.
   void TakeInitialImage() {
     imageTaken_ = true;
     if (initial_.empty() || static_cast<uint8_t>(initial_[0]) != kListMark) {
@@ -311,9 +309,9 @@ class Editor {
       under = static_cast<uint8_t>(text_[0]);
       if (under == kListMark && text_.size() >= 2) under = static_cast<uint8_t>(text_[1]);
     }
-    // Deliberate departure: a line-list text whose first line is empty has its character 0 here
-    // (the plain display would draw it); the cell shows a blank instead, as PrintLineList left it
-    // (a character 0 in a cell would come back as a line end at the next save).
+    // A line-list text whose first line is empty has its character 0 here; the cell shows a
+    // blank instead, as PrintLineList left it (a character 0 in a cell would come back as a line
+    // end at the next save).
     if (under == 0) under = kBlank;
     const std::string trimmed = TrimRight(text_);
     if (trimmed.size() == 1 && trimmed[0] != ' ' && fieldLength_ > 1) {
@@ -710,10 +708,9 @@ class Editor {
     if (col_ != RowFirst(row_)) MoveTo(row_, col_ - 1);
     if (insertOn_) {
       // The row from the erased cell on moves one cell left; the row's end gets a blank.
-      // Deliberate departure: on the row's first cell the cursor does not move, and the rest
-      // plus one blank, written from there, would reach one cell past the row's end (the insert
-      // marker after the field's last cell, or a cell outside the field); it is cut at the
-      // row's end.
+      // On the row's first cell the cursor does not move, and the rest plus one blank, written
+      // from there, would reach one cell past the row's end (the insert marker after the
+      // field's last cell, or a cell outside the field): it is cut at the row's end.
       std::string shifted = rest + " ";
       const int room = RowEnd(row_) - col_ + 1;
       if (room >= 0 && static_cast<int>(shifted.size()) > room) shifted.resize(room);
@@ -820,9 +817,8 @@ class Editor {
     const std::string plain = ReadBack(true);
     const size_t offset = std::min(RowOffset(), plain.size());
     // The cursor's row and the rows below move down one row; what no longer fits after the
-    // field's last cell is not drawn. Deliberate departure: the plain rule leaves out the text
-    // after the inserted blanks when the cursor's row is the row just above LastRow, which would
-    // lose that row; here it moves down onto LastRow as every other row does.
+    // field's last cell is not drawn. The row just above LastRow moves down onto LastRow like
+    // every other row, so that its text is not lost.
     text_ = plain.substr(0, offset) + std::string(rowWidth_, ' ') + plain.substr(offset);
     Relayout();
   }
@@ -909,9 +905,8 @@ void FillToColumn(int16_t& Limit, const std::string& Pattern) {
   if (Pattern.size() == 2 && platform::CursorCol() % 2 == 0) {
     platform::Locate(row, platform::CursorCol() + 1);
   }
-  // Deliberate departure: the pattern is never printed past column 80 (taken literally, a
-  // pattern ending beyond column 80 would run on into the next row), so the cursor stays on its
-  // row.
+  // The pattern is never printed past column 80 (a pattern ending beyond it would run on into
+  // the next row), so the cursor stays on its row.
   while (!Pattern.empty() && platform::CursorRow() == row && platform::CursorCol() < Limit) {
     const int col = platform::CursorCol();
     const size_t room = static_cast<size_t>(81 - col);
