@@ -21,119 +21,10 @@
 #include "platform/platform.h"
 #include "varnolib/screen/shared_screen.h"
 
+#include "pagemend/rewriter_model.h"
 #include "scratch_drive.h"
 
 namespace {
-
-// ---- The model: the rewriter one byte at a time, positions from 1 ----------------------------
-
-char Fold(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-std::string FoldAll(std::string s) {
-  for (char& c : s) c = Fold(c);
-  return s;
-}
-
-struct Model {
-  std::string_view page;
-  int64_t pos = 0;  // last byte consumed
-  std::string out;
-  int64_t changes = 0;
-
-  int64_t size() const { return static_cast<int64_t>(page.size()); }
-  char At(int64_t p) const { return page[static_cast<size_t>(p - 1)]; }
-
-  void Rewrite(const std::string& collected) {
-    std::string r = collected;
-    const size_t hash = r.find('#');
-    if (hash != std::string::npos) r.erase(hash);
-    if (r.find(':') != std::string::npos) {
-      out += collected + '"';
-      return;
-    }
-    const std::string last4 = FoldAll(r.size() <= 4 ? r : r.substr(r.size() - 4));
-    static const char* const kEndings[] = {".IMG", "JPEG", ".JPG", "PICT",
-                                           ".GIF", ".XBM", ".HTM", "HTML"};
-    bool listed = false;
-    for (const char* e : kEndings) listed = listed || last4 == e;
-    if (!listed) {
-      out += collected + '"';
-      return;
-    }
-    // Path: a "/" from the last character but one back to the first.
-    for (int64_t i = static_cast<int64_t>(r.size()) - 2; i >= 0; --i) {
-      if (r[static_cast<size_t>(i)] == '/') {
-        r = r.substr(static_cast<size_t>(i) + 1);
-        break;
-      }
-    }
-    std::string n;
-    size_t s = 0;
-    while (s < r.size() && r[s] != '.' && n.size() < 8) n += r[s++];
-    if (s < r.size()) {
-      for (size_t j = s; j + 1 < r.size(); ++j) {
-        if (r[j] != '.') continue;
-        std::string e = r.substr(j);
-        if (e.size() > 4) e = e == ".JPEG" ? ".JPG" : e.substr(0, 4);
-        n += e;
-        break;
-      }
-    }
-    if (n != r) ++changes;
-    out += n + '"';
-  }
-
-  void Collect() {
-    std::string r;
-    for (;;) {
-      if (pos + 1 >= size()) {
-        out += r;  // still open at the last byte but one: kept as it was
-        return;
-      }
-      const char b = At(++pos);
-      if (b == '"') {
-        Rewrite(r);
-        return;
-      }
-      r += b;
-    }
-  }
-
-  void CopyToQuote() {
-    while (pos < size()) {
-      const char b = At(++pos);
-      out += b;
-      if (b == '"') {
-        Collect();
-        return;
-      }
-    }
-  }
-
-  void Run() {
-    while (pos < size()) {
-      const char b = At(++pos);
-      out += b;
-      if (b != '<' || pos + 4 >= size()) continue;
-      const std::string g1(page.substr(static_cast<size_t>(pos), 3));
-      out += g1;
-      pos += 3;
-      if (FoldAll(g1) == "IMG") {
-        CopyToQuote();
-        continue;
-      }
-      if (pos + 3 > size()) continue;
-      const std::string g2(page.substr(static_cast<size_t>(pos), 3));
-      if (FoldAll(g1 + g2) == "A HREF") {
-        out += g2;
-        pos += 3;
-        CopyToQuote();
-      }
-    }
-  }
-};
 
 // ---- The machine -------------------------------------------------------------------------------
 
@@ -200,9 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::dos::CloseAll();
   const std::string output = ReadHost(tempPath);
 
-  Model model;
-  model.page = page;
-  model.Run();
+  const rewriter_model::Result model = rewriter_model::Rewrite(page);
   if (status == -1) {
     // Every byte consumed, nothing read past the end (that would end with a read failure).
     if (readPos != pagemend::PageLength) std::abort();

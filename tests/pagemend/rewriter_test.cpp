@@ -8,6 +8,7 @@
 #include "pagemend/converter.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "rewriter_model.h"
 #include "support.h"
 #include "varnolib/screen/shared_screen.h"
 
@@ -164,125 +165,7 @@ TEST_F(RewriterTest, TinyBuffersGiveTheSameBytes) {
   }
 }
 
-// ---- A literal byte-by-byte model of the loop, positions from 1, for random pages ----------
-
-struct Model {
-  std::string page;
-  int64_t len = 0, pos = 0, changes = 0;
-  std::string out;
-
-  static char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-  static std::string Up(std::string s) {
-    for (char& c : s) c = Up(c);
-    return s;
-  }
-  char At(int64_t p) const { return page[static_cast<size_t>(p - 1)]; }
-  std::string At3(int64_t p) const { return {At(p), At(p + 1), At(p + 2)}; }
-
-  void Run() {
-    len = static_cast<int64_t>(page.size());
-    while (pos < len) {
-      ++pos;
-      const char c = At(pos);
-      out += c;
-      if (c != '<') continue;
-      if (pos + 4 >= len) continue;
-      const std::string g1 = At3(pos + 1);
-      if (Up(g1) == "IMG") {
-        out += g1;
-        pos += 3;
-        CopyToQuote();
-        continue;
-      }
-      out += g1;
-      pos += 3;
-      if (pos + 3 > len) continue;
-      const std::string g2 = At3(pos + 1);
-      if (Up(g1 + g2) == "A HREF") {
-        out += g2;
-        pos += 3;
-        CopyToQuote();
-      }
-    }
-  }
-  void CopyToQuote() {
-    while (pos < len) {
-      ++pos;
-      out += At(pos);
-      if (At(pos) == '"') {
-        Collect();
-        return;
-      }
-    }
-  }
-  void Collect() {
-    std::string r;
-    for (;;) {
-      if (pos + 1 >= len) {
-        out += r;
-        return;
-      }
-      ++pos;
-      if (At(pos) == '"') {
-        Rewrite(r);
-        return;
-      }
-      r += At(pos);
-    }
-  }
-  void Rewrite(const std::string& copy) {
-    std::string r = copy;
-    for (size_t i = 0; i < r.size(); ++i) {
-      if (r[i] == '#') {
-        r.resize(i);
-        break;
-      }
-    }
-    for (char c : r) {
-      if (c == ':') {
-        out += copy + "\"";
-        return;
-      }
-    }
-    const std::string last = Up(r.size() <= 4 ? r : r.substr(r.size() - 4));
-    bool listed = false;
-    for (const char* e : {".IMG", "JPEG", ".JPG", "PICT", ".GIF", ".XBM", ".HTM", "HTML"}) {
-      listed = listed || last == e;
-    }
-    if (!listed) {
-      out += copy + "\"";
-      return;
-    }
-    for (int i = static_cast<int>(r.size()) - 2; i >= 0; --i) {
-      if (r[static_cast<size_t>(i)] == '/') {
-        r = r.substr(static_cast<size_t>(i) + 1);
-        break;
-      }
-    }
-    std::string n;
-    size_t s = 0;
-    bool ranOut = true;
-    for (s = 0; s < r.size(); ++s) {
-      if (r[s] == '.' || n.size() == 8) {
-        ranOut = false;
-        break;
-      }
-      n += r[s];
-    }
-    if (!ranOut) {
-      for (size_t j = s; j + 1 < r.size(); ++j) {
-        if (r[j] == '.') {
-          std::string e = r.substr(j);
-          if (e.size() > 4) e = e == ".JPEG" ? ".JPG" : e.substr(0, 4);
-          n += e;
-          break;
-        }
-      }
-    }
-    if (n != r) ++changes;
-    out += n + "\"";
-  }
-};
+// ---- Random pages against the byte-by-byte model of the rewriter --------------------------
 
 std::string RandomPage(std::mt19937& rng) {
   static const std::vector<std::string> tokens = {
@@ -305,9 +188,7 @@ TEST_F(RewriterTest, RandomPagesMatchTheByteByByteModel) {
   for (int i = 0; i < 3000; ++i) {
     const std::string page = RandomPage(rng);
     if (page.empty()) continue;
-    Model m;
-    m.page = page;
-    m.Run();
+    const rewriter_model::Result m = rewriter_model::Rewrite(page);
     pagemend::Tuning = tunings[i % 3];
     const Converted got = Convert(page);
     ASSERT_EQ(got.output, m.out) << "page: " << page;
