@@ -93,6 +93,15 @@ struct Store {
   }
 };
 
+// The file stays usable: the next save into it, on a sound disk, reads back, and text B is as it
+// was.
+void ExpectTheNextSaveReadsBack(const Store& store, const std::string& next) {
+  const int32_t start = Save(0, next);
+  EXPECT_NE(varnolib::StatusWord, varnolib::kResultAbort);
+  EXPECT_EQ(ReadText(start), next);
+  EXPECT_EQ(ReadText(store.b), store.textB);
+}
+
 // What a check found wrong with the file afterwards ("" when nothing). The free stack may hold
 // entries of 0 and entries naming records that are not free (an interrupted pop or free leaves
 // them; getting a record skips both), but never a record outside the file, and no record of a
@@ -191,12 +200,7 @@ Tally Sweep(const Operation& operation, FaultOp op, int error, bool retry) {
     }
     EXPECT_EQ(HeaderProblem(bytes, live), "");
     EXPECT_EQ(ReadText(store.b), store.textB);
-    // The file stays usable: the next save into it, on a sound disk, reads back.
-    const std::string next = Pattern(280, 'q');
-    const int32_t nextStart = Save(0, next);
-    EXPECT_NE(varnolib::StatusWord, varnolib::kResultAbort);
-    EXPECT_EQ(ReadText(nextStart), next);
-    EXPECT_EQ(ReadText(store.b), store.textB);
+    ExpectTheNextSaveReadsBack(store, Pattern(280, 'q'));
     // A save that is given up after some pieces keeps those pieces as a shorter text: the
     // pieces go into the old chain's records from its end, so the old text is gone by then.
     // Likewise a delete given up frees the records from the chain's end: the text keeps its
@@ -390,12 +394,7 @@ TEST(TextStoreFaults, SaveAfterAFailedFlushWorks) {
   Save(0, Pattern(200, 'F'));
   EXPECT_EQ(varnolib::StatusWord, varnolib::kResultAbort);
   platform::dos::ClearFaults();
-  varnolib::StatusWord.clear();
-  const std::string next = Pattern(150, 'G');
-  const int32_t start = Save(0, next);
-  EXPECT_NE(varnolib::StatusWord, varnolib::kResultAbort);
-  EXPECT_EQ(ReadText(start), next);
-  EXPECT_EQ(ReadText(store.b), store.textB);
+  ExpectTheNextSaveReadsBack(store, Pattern(150, 'G'));
 }
 
 }  // namespace
@@ -430,12 +429,7 @@ TEST(TextStoreFaults, HostRefusingTheWritesIsReportedAndTheFileRecovers) {
   EXPECT_TRUE(machine.Showed("Disk (D ) full."));
   EXPECT_EQ(ReadText(store.b), store.textB);
   EXPECT_EQ(ReadText(store.a), store.textA);
-  varnolib::StatusWord.clear();
-  const std::string next = Pattern(400, 'M');
-  const int32_t nextStart = Save(0, next);
-  EXPECT_NE(varnolib::StatusWord, varnolib::kResultAbort);
-  EXPECT_EQ(ReadText(nextStart), next);
-  EXPECT_EQ(ReadText(store.b), store.textB);
+  ExpectTheNextSaveReadsBack(store, Pattern(400, 'M'));
 }
 
 }  // namespace
