@@ -7,31 +7,14 @@
 set -euo pipefail
 build=${VARNO_BINARY_DIR:?}
 demo="$build/examples/varnodemo"
-if ! command -v tmux >/dev/null; then
-  echo "editor tmux: tmux not installed, skipped"
-  exit 0
-fi
+sock="varno-editor-$$"
+session=edit
+# t, screen, wait_for (at most about 10 seconds), the skip without tmux and the cleanup.
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_helpers.bash"
+tmux_skip_if_missing "editor tmux"
 [ -x "$demo" ] || { echo "missing $demo"; exit 1; }
 
-sock="varno-editor-$$"
-t() { tmux -L "$sock" "$@"; }
-trap 't kill-server 2>/dev/null || true' EXIT
-
-screen() { t capture-pane -p -t edit; }
 row() { screen | sed -n "${1}p"; }
-
-# Waits (at most about 10 seconds) until the screen shows the text.
-wait_for() {
-  local text=$1
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $text"
-  echo "---- screen ----"
-  screen
-  exit 1
-}
 
 # Waits until row $1 equals $2 exactly (trailing blanks of the capture removed).
 wait_row() {

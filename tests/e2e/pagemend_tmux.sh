@@ -6,17 +6,15 @@ set -euo pipefail
 build=${VARNO_BINARY_DIR:?}
 src=${VARNO_SOURCE_DIR:?}
 bin="$build/pagemend/pagemend"
-if ! command -v tmux >/dev/null; then
-  echo "pagemend tmux: tmux not installed, skipped"
-  exit 0
-fi
+sock="pagemend-tmux-$$"
+session=conv
+# t, screen, wait_for (at most about 10 seconds), the skip without tmux and the cleanup.
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_helpers.bash"
+tmux_skip_if_missing "pagemend tmux"
 [ -x "$bin" ] || { echo "missing $bin"; exit 1; }
 
 # A short folder, so that the question with the path fits on row 10.
 work=$(mktemp -d /tmp/pm.XXXXXX)
-sock="pagemend-tmux-$$"
-t() { tmux -L "$sock" "$@"; }
-trap 't kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 name='a b;$x&`touch pw`.htm'
 cp -R "$src/examples/page" "$work/p"
@@ -36,20 +34,7 @@ runner="$work/runner.sh"
 } > "$runner"
 chmod +x "$runner"
 
-screen() { t capture-pane -p -t conv; }
 row() { screen | sed -n "${1}p" | sed 's/[[:space:]]*$//'; }
-
-wait_for() {
-  local text=$1
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $text"
-  echo "---- screen ----"
-  screen
-  exit 1
-}
 
 expect_row() {
   local n=$1 want=$2 got

@@ -5,15 +5,14 @@
 set -euo pipefail
 build=${VARNO_BINARY_DIR:?}
 bin="$build/pagemend/pagemend"
-if ! command -v tmux >/dev/null; then
-  echo "pagemend quit tmux: tmux not installed, skipped"
-  exit 0
-fi
+sock="pagemend-quit-$$"
+session=q
+# t, screen, wait_for, the skip without tmux and the cleanup.
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_helpers.bash"
+tmux_skip_if_missing "pagemend quit tmux"
 [ -x "$bin" ] || { echo "missing $bin"; exit 1; }
 work=$(mktemp -d /tmp/pq.XXXXXX)
-sock="pagemend-quit-$$"
-t() { tmux -L "$sock" "$@"; }
-trap 't kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+wait_tenths=1200  # up to 2 minutes: slow builds convert slowly
 
 block='<P>The harbour <IMG SRC="images/Photograph_of_the_harbour.JPEG"> at dawn.</P>'$'\n'
 out_block='<P>The harbour <IMG SRC="Photogra.JPG"> at dawn.</P>'$'\n'
@@ -21,18 +20,6 @@ count=8000000
 perl -e 'print $ARGV[0] x $ARGV[1]' "$block" "$count" > "$work/big.htm"
 cp "$work/big.htm" "$work/original.htm"
 size=$(stat -c %s "$work/big.htm")
-
-screen() { t capture-pane -p -t q; }
-wait_for() {
-  local text=$1
-  for _ in $(seq 1 1200); do  # up to 2 minutes: slow builds convert slowly
-    if screen | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $text"
-  screen
-  exit 1
-}
 
 start() {
   rm -f "$work/status"

@@ -8,16 +8,16 @@
 set -euo pipefail
 build=${VARNO_BINARY_DIR:?}
 bin="$build/pagemend/pagemend"
-if ! command -v tmux >/dev/null; then
-  echo "signals tmux: tmux not installed, skipped"
-  exit 0
-fi
+sock="pagemend-signals-$$"
+session=sig
+# t, screen, wait_for, the skip without tmux and the cleanup.
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_helpers.bash"
+tmux_skip_if_missing "signals tmux"
 [ -x "$bin" ] || { echo "missing $bin"; exit 1; }
 
 work=$(mktemp -d /tmp/pmsig.XXXXXX)
-sock="pagemend-signals-$$"
-t() { tmux -L "$sock" "$@"; }
-trap 't kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+# Bounded polling of the pane (tenths of a second): wait_for waits 30 seconds unless told otherwise.
+wait_tenths=300
 
 # The page: 1 MB of lines with an image and a link reference, repeated.
 line='<p>Some text here <IMG SRC="pictures/Photograph.JPEG"> and <A HREF="longpagename.html#s">link</A></p>'
@@ -28,20 +28,8 @@ rm "$work/chunk"
 # One session per case; a session that stays keeps the server up between cases (a server whose
 # last session ends exits, and a new session started at that moment can fail).
 t new-session -d -s keep -x 80 -y 25 "sleep 600"
+# The sig session is replaced for each case; while there is none, the pane reads as empty.
 screen() { t capture-pane -p -t sig 2>/dev/null || true; }
-
-# Bounded polling of the pane (tenths of a second).
-wait_for() {
-  local text=$1 tenths=${2:-300}
-  for _ in $(seq 1 "$tenths"); do
-    if screen | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $text"
-  echo "---- screen ----"
-  screen
-  exit 1
-}
 
 wait_gone() {
   local text=$1
