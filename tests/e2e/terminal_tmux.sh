@@ -127,19 +127,19 @@ wait_for "Answer: N"
 screen_sgr | grep -F "Do you like" | grep -qF $'\e[41m NO ' || fail "NO not highlighted"
 T send-keys -t e2e Space
 wait_for "Sample program"
+# Opens the chooser from the menu, answers it with the key $1, waits for the answer $2 to be
+# shown and goes back to the menu.
+answer_chooser() {
+  T send-keys -t e2e "$chooser_key"
+  wait_for "Do you like what you see?"
+  T send-keys -t e2e "$1"
+  wait_for "Answer: $2"
+  T send-keys -t e2e Space
+  wait_for "Sample program"
+}
 # Arrow keys (escape sequences through tmux) and a lone ESC.
-T send-keys -t e2e "$chooser_key"
-wait_for "Do you like what you see?"
-T send-keys -t e2e Right
-wait_for "Answer: N"
-T send-keys -t e2e Space
-wait_for "Sample program"
-T send-keys -t e2e "$chooser_key"
-wait_for "Do you like what you see?"
-T send-keys -t e2e Escape
-wait_for "Answer: ESC"
-T send-keys -t e2e Space
-wait_for "Sample program"
+answer_chooser Right N
+answer_chooser Escape ESC
 
 # ---- The end: the terminal as it was ----------------------------------------------------------
 T send-keys -t e2e Escape
