@@ -383,33 +383,10 @@ bool CanWrite(const File& f) {
 int WriteBack(File& f) {
   Settle(f);
   if (f.wbuf.empty()) return f.writeError;
-  size_t done = 0;
-  while (done < f.wbuf.size()) {
-    ssize_t n = pwrite(f.fd, f.wbuf.data() + done, f.wbuf.size() - done,
-                       static_cast<off_t>(f.wpos + static_cast<int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (f.writeError == 0) f.writeError = ErrnoToDos(errno, 57);
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  const int e = WriteAll(f.fd, f.wbuf.data(), f.wbuf.size(), f.wpos);
+  if (e != 0 && f.writeError == 0) f.writeError = e;
   f.wbuf.clear();
   return f.writeError;
-}
-
-int DirectWrite(File& f, int64_t position, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = pwrite(f.fd, bytes.data() + done, bytes.size() - done,
-                       static_cast<off_t>(position + static_cast<int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoToDos(errno, 57);
-    }
-    done += static_cast<size_t>(n);
-  }
-  return 0;
 }
 
 int DoWrite(File& f, int64_t position, std::string_view bytes) {
@@ -423,7 +400,7 @@ int DoWrite(File& f, int64_t position, std::string_view bytes) {
     if (int e = WriteBack(f); e != 0) return e;
   }
   if (f.wbuf.empty() && bytes.size() >= kBufferSize) {
-    if (int e = DirectWrite(f, position, bytes); e != 0) return e;
+    if (int e = WriteAll(f.fd, bytes.data(), bytes.size(), position); e != 0) return e;
   } else {
     if (f.wbuf.empty()) f.wpos = position;
     f.wbuf.append(bytes);
