@@ -380,6 +380,11 @@ bool CanWrite(const File& f) {
   return f.mode != OpenMode::kInput;
 }
 
+// Read-ahead bytes that a write of [position, end) overlaps are stale now.
+void DropStaleReadAhead(File& f, int64_t position, int64_t end) {
+  if (f.rlen > 0 && position < f.rpos + static_cast<int64_t>(f.rlen) && end > f.rpos) f.rlen = 0;
+}
+
 int WriteBack(File& f) {
   Settle(f);
   if (f.wbuf.empty()) return f.writeError;
@@ -394,8 +399,7 @@ int DoWrite(File& f, int64_t position, std::string_view bytes) {
   if (f.writeError != 0) return f.writeError;
   if (bytes.empty()) return 0;
   int64_t end = position + static_cast<int64_t>(bytes.size());
-  // Read-ahead bytes that this write overlaps are stale now.
-  if (f.rlen > 0 && position < f.rpos + static_cast<int64_t>(f.rlen) && end > f.rpos) f.rlen = 0;
+  DropStaleReadAhead(f, position, end);
   if (!f.wbuf.empty() && position != f.wpos + static_cast<int64_t>(f.wbuf.size())) {
     if (int e = WriteBack(f); e != 0) return e;
   }
@@ -712,9 +716,7 @@ int WriteBuffer(int number, std::vector<char>& buffer, size_t count) {
   }
   if (count == 0) return 0;
   const int64_t end = f->position + static_cast<int64_t>(count);
-  if (f->rlen > 0 && f->position < f->rpos + static_cast<int64_t>(f->rlen) && end > f->rpos) {
-    f->rlen = 0;
-  }
+  DropStaleReadAhead(*f, f->position, end);
   // Bytes still in the write buffer belong before these.
   if (!f->wbuf.empty()) {
     if (int e = WriteBack(*f); e != 0) return e;
