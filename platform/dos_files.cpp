@@ -125,10 +125,8 @@ class WindowMapper {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       f.ahead = File::Ahead{true, false, nullptr, length, pos};
-      jobs_.push_back(Job{&f, f.fd, nullptr, length, pos});
-      if (!thread_.joinable()) thread_ = QuietThread([this] { Run(); });
     }
-    work_.notify_one();
+    Push(Job{&f, f.fd, nullptr, length, pos});
   }
 
   // Waits for the mapping asked for f and hands it over (map nullptr when it failed or none was
@@ -143,14 +141,7 @@ class WindowMapper {
   }
 
   // Unmaps in the background.
-  void Unmap(char* map, size_t length) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.push_back(Job{nullptr, -1, map, length, 0});
-      if (!thread_.joinable()) thread_ = QuietThread([this] { Run(); });
-    }
-    work_.notify_one();
-  }
+  void Unmap(char* map, size_t length) { Push(Job{nullptr, -1, map, length, 0}); }
 
  private:
   struct Job {
@@ -160,6 +151,16 @@ class WindowMapper {
     size_t length;
     int64_t pos;
   };
+
+  // Queues a job, starting the thread with the first one.
+  void Push(const Job& job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(job);
+      if (!thread_.joinable()) thread_ = QuietThread([this] { Run(); });
+    }
+    work_.notify_one();
+  }
 
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -517,7 +518,7 @@ int DoView(File& f, int64_t from, size_t count, const char*& data, size_t& got) 
       // A whole window when the file has it, so that the next reads find their bytes mapped.
       const int64_t stop = std::max(end, std::min(size, pos + kViewWindow));
       // The window mapped ahead, when it holds what is asked for.
-      File::Ahead next = f.ahead.asked ? Mapper().Take(f) : File::Ahead{};
+      File::Ahead next = Mapper().Take(f);
       if (next.map != nullptr &&
           (next.pos > from || next.pos + static_cast<int64_t>(next.len) < end)) {
         Mapper().Unmap(next.map, next.len);
