@@ -82,9 +82,8 @@ void SetTextMode80x25();
 // The whole screen, for backends and tests.
 const ScreenState& Screen();
 
-// ---- Keyboard
-// ------------------------------------------------------------------------------------ Keys are
-// strings: an ordinary key is one byte; an extended key is byte 0 then the PC scan code.
+// ---- Keyboard -----------------------------------------------------------------------------------
+// Keys are strings: an ordinary key is one byte; an extended key is byte 0 then the PC scan code.
 
 // Reads a key without waiting: "" when none is waiting.
 std::string ReadKeyNoWait();
@@ -93,15 +92,13 @@ std::string WaitKey();
 // Discards keys that are already waiting.
 void DiscardKeys();
 
-// ---- Clock and speaker
-// ---------------------------------------------------------------------------
+// ---- Clock and speaker --------------------------------------------------------------------------
 
 // Seconds since midnight with fractions.
 double Clock();
 void Beep();
 
-// ---- BIOS facts
-// ----------------------------------------------------------------------------------
+// ---- BIOS facts ---------------------------------------------------------------------------------
 
 // Video mode byte (3 colour text, 7 monochrome, 0/1 40-column text).
 uint8_t VideoMode();
@@ -127,8 +124,7 @@ struct MemoryFigures {
 };
 MemoryFigures Memory();
 
-// ---- Program end
-// ---------------------------------------------------------------------------------
+// ---- Program end --------------------------------------------------------------------------------
 
 // Ends the program with an exit status: the backend presents the last screen where it should,
 // restores the terminal, then the process exits. Under the headless backend the end is observable
@@ -139,8 +135,7 @@ MemoryFigures Memory();
 // call this: a backend presents before every wait for a key, every timed wait and the end.
 void Present();
 
-// ---- Backends
-// ------------------------------------------------------------------------------------
+// ---- Backends -----------------------------------------------------------------------------------
 
 class Backend {
  public:

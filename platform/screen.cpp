@@ -162,8 +162,7 @@ const ScreenState& Screen() {
   return M().screen;
 }
 
-// ---- Dispatch
-// ------------------------------------------------------------------------------------
+// ---- Dispatch -----------------------------------------------------------------------------------
 
 std::string ReadKeyNoWait() {
   return ActiveBackend().ReadKeyNoWait();
