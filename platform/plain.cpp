@@ -1,5 +1,4 @@
 // The plain backend: keys from a pipe handed over as a person would give them, screens as text.
-#include "platform/programs.h"
 #include "platform/plain.h"
 
 #include <poll.h>
@@ -14,6 +13,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
+#include "platform/programs.h"
 #include "platform/terminal.h"
 
 namespace platform {

@@ -1,5 +1,4 @@
 // The terminal backend: diffed output, raw-mode keys, signals and the terminal's restoration.
-#include "platform/programs.h"
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -21,6 +20,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
+#include "platform/programs.h"
 
 namespace platform {
 
@@ -487,12 +487,7 @@ class TerminalBackend final : public Backend {
     writer_.SetCapability((hasColors && !noColor && !monoMode) ? ColorCapability::kColor
                                                                : ColorCapability::kMonochrome);
     tcgetattr(STDIN_FILENO, &g_tty.saved);
-    if (g_wake[0] < 0 && pipe(g_wake) == 0) {
-      for (int fd : g_wake) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-      }
-    }
+    if (g_wake[0] < 0) pipe2(g_wake, O_NONBLOCK | O_CLOEXEC);
     InstallSignalHandlers();
     EnterRaw();
     // The alternate screen is entered with the first frame: a program that ends at once on a
@@ -701,7 +696,7 @@ class TerminalBackend final : public Backend {
     out_.clear();
     writer_.Render(screen, out_);
     if (!out_.empty()) {
-      const sigset_t hold = FrameSignals();
+      static const sigset_t hold = FrameSignals();
       sigset_t before;
       sigprocmask(SIG_BLOCK, &hold, &before);
       WriteRaw(out_.data(), out_.size());
