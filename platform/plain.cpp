@@ -105,8 +105,8 @@ class PlainBackend final : public Backend {
         napVersion_ = version;
         lastChange_ = now;
       }
-      if (clockReads_ > 50 && now - lastChange_ >= std::chrono::milliseconds(20)) {
-        poll(nullptr, 0, 10);
+      if (clockReads_ > kSpinningReads && now - lastChange_ >= kStillBeforeNap) {
+        poll(nullptr, 0, kNapMs);
       }
       clockReads_ = 0;
       lastNapCheck_ = now;

@@ -461,11 +461,6 @@ void TerminalSize(int& rows, int& cols) {
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kFrame = std::chrono::microseconds(16'667);
 constexpr auto kServiceInterval = std::chrono::milliseconds(1);
-// Clock reads within one service interval that mark a timed wait, the stillness of the screen
-// after which such a wait naps, and the nap.
-constexpr long kSpinningReads = 50;
-constexpr auto kStillBeforeNap = std::chrono::milliseconds(20);
-constexpr int kNapMs = 10;
 
 class TerminalBackend final : public Backend {
  public:

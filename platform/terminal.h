@@ -21,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -101,6 +102,13 @@ bool NoColorRequested();
 
 // Seconds since local midnight, with fractions.
 double LocalClockSeconds();
+
+// A timed wait reads the clock in a tight loop. The terminal and plain backends take more than
+// kSpinningReads clock reads within a millisecond for such a wait, and once the screen has stood
+// still for kStillBeforeNap they nap kNapMs at a time instead of spinning a processor.
+inline constexpr long kSpinningReads = 50;
+inline constexpr auto kStillBeforeNap = std::chrono::milliseconds(20);
+inline constexpr int kNapMs = 10;
 
 // ---- The backend -------------------------------------------------------------------------------
 
