@@ -134,6 +134,24 @@ int Write(int number, std::string_view bytes);
 // (63 otherwise). The bytes are read-only and stay valid until the next ReadView or Close of
 // that file (CloseAll included). Counted as a read, like Read.
 int ReadView(int number, int64_t from, size_t count, const char*& data, size_t& got);
+// A piece of a file held in view apart from the file's position, for reading on another thread:
+// up to `count` bytes from `position` on (fewer only at the file's end) at `data`, read-only, in
+// place where the file can be mapped. The bytes stay valid until ReleaseView, whatever happens to
+// the file meanwhile (Close included). Counted as a read.
+struct HeldView {
+  const char* data = nullptr;
+  size_t length = 0;
+  // How the bytes are held: a mapping of the file, or a copy when it cannot be mapped.
+  char* map = nullptr;
+  size_t mapLength = 0;
+  std::vector<char> copy;
+};
+int HoldView(int number, int64_t position, size_t count, HeldView& view);
+// Gives the bytes of a held view back (its mapping goes in the background); the view is empty
+// afterwards.
+void ReleaseView(HeldView& view);
+// Moves the file's position (63 for a negative one); the next sequential access starts there.
+int Seek(int number, int64_t position);
 // Sequential writing of a whole buffer that the caller hands over: writes the first `count` bytes
 // of `buffer` like Write (counted as a write), but they may reach the host after the call returns,
 // written in the background while the caller goes on. `buffer` comes back as another buffer of the

@@ -9,8 +9,6 @@
 // caller reads the bytes where they are. A file that cannot be mapped is read into a buffer of
 // the layer instead.
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -31,25 +29,13 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/workers.h"
 
 namespace platform::dos {
 
 using namespace internal;
 
 namespace {
-
-// Starts a thread of the file layer with every signal blocked in it, so that the signals of the
-// terminal (stop, continue, resize, interrupt) are always handled by the program's own thread,
-// which holds them back while it writes a frame to the terminal.
-template <typename F>
-std::thread QuietThread(F&& body) {
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  std::thread thread(std::forward<F>(body));
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return thread;
-}
 
 constexpr size_t kBufferSize = 64 * 1024;
 // How much of a file ReadView maps at least at once. The pages of the window are the file's own
@@ -700,6 +686,76 @@ int ReadView(int number, int64_t from, size_t count, const char*& data, size_t& 
   if (f->mode != OpenMode::kInput) return 54;
   if (from < 0 || from > f->position) return 63;
   return DoView(*f, from, count, data, got);
+}
+
+int HoldView(int number, int64_t position, size_t count, HeldView& view) {
+  ReleaseView(view);
+  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+  File* f = Get(number);
+  if (f == nullptr) return 52;
+  if (!CanRead(*f)) return 54;
+  if (position < 0) return 63;
+  Settle(*f);
+  if (!f->wbuf.empty()) {
+    if (int e = WriteBack(*f); e != 0) return e;
+  }
+  struct stat st {};
+  if (fstat(f->fd, &st) != 0) return ErrnoToDos(errno, 72);
+  const int64_t size = static_cast<int64_t>(st.st_size);
+  const int64_t end = std::max(position, std::min(position + static_cast<int64_t>(count), size));
+  if (end == position) {
+    view.data = "";
+    return 0;
+  }
+  if (!f->unmappable) {
+    static const int64_t page = sysconf(_SC_PAGESIZE);
+    const int64_t start = position - position % page;
+    // Not populated: the pages come in on the thread that reads them.
+    void* m = mmap(nullptr, static_cast<size_t>(end - start), PROT_READ, MAP_SHARED, f->fd,
+                   static_cast<off_t>(start));
+    if (m != MAP_FAILED) {
+      view.map = static_cast<char*>(m);
+      view.mapLength = static_cast<size_t>(end - start);
+      view.data = view.map + (position - start);
+      view.length = static_cast<size_t>(end - position);
+      return 0;
+    }
+    f->unmappable = true;
+  }
+  view.copy.resize(static_cast<size_t>(end - position));
+  size_t got = 0;
+  while (got < view.copy.size()) {
+    ssize_t n = pread(f->fd, view.copy.data() + got, view.copy.size() - got,
+                      static_cast<off_t>(position + static_cast<int64_t>(got)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      view.copy.clear();
+      return ErrnoToDos(errno, 72);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  view.copy.resize(got);
+  view.data = view.copy.data();
+  view.length = got;
+  return 0;
+}
+
+void ReleaseView(HeldView& view) {
+  if (view.map != nullptr) Mapper().Unmap(view.map, view.mapLength);
+  view.map = nullptr;
+  view.mapLength = 0;
+  view.copy.clear();
+  view.data = nullptr;
+  view.length = 0;
+}
+
+int Seek(int number, int64_t position) {
+  File* f = Get(number);
+  if (f == nullptr) return 52;
+  if (position < 0) return 63;
+  f->position = position;
+  return 0;
 }
 
 int WriteBuffer(int number, std::vector<char>& buffer, size_t count) {
