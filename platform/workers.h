@@ -15,9 +15,8 @@ namespace platform {
 // its work on its own thread.
 int WorkerCount();
 
-// Queues `job` to run on a worker thread; several run at a time, taken in the order they came.
-// Only when WorkerCount() is above 0. The workers finish every queued job before the program
-// ends.
+// Queues `job` to run on a worker thread; WorkerCount() run at a time (at least one), taken in the
+// order they came. The workers finish every queued job before the program ends.
 void StartJob(std::function<void()> job);
 
 // Starts a thread with every signal blocked in it.
