@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ESC during the conversion in a real terminal (tmux): the quit window comes up; N carries the
 # conversion on to DONE with every byte converted, Y ends the program with the page untouched.
-# The page is large (about 640 MB) so that the conversion lasts long enough for the key.
+# ESC is typed with the Y that starts the conversion, and the page is large (about 640 MB), so that
+# the conversion is still running when the ESC counts as a key.
 set -euo pipefail
 build=${VARNO_BINARY_DIR:?}
 bin="$build/pagemend/pagemend"
@@ -26,9 +27,7 @@ start() {
   t new-session -d -s q -x 80 -y 25 \
     "cd '$work' && env TERM=xterm-256color '$bin' big.htm; echo \$? > '$work/status'; sleep 60"
   wait_for "Begin checking file"
-  t send-keys -t q Y
-  wait_for "Reading character position:"
-  t send-keys -t q Escape
+  t send-keys -t q Y Escape
   wait_for "Quit EDITING  ?"
 }
 

@@ -3,8 +3,9 @@
 # the program with the page untouched (byte for byte), no BWTEMP.WEB swapped in, and the terminal
 # given back (the shell's text shown again, echo and canonical input on); SIGTSTP suspends it with
 # the terminal given back, and SIGCONT brings the screen back, after which the conversion finishes.
-# The page is large (VARNO_SIGNAL_PAGE_MB, default 200) so that the conversion is still running
-# when the signal comes.
+# The conversion is held at its quit question when the signal comes: ESC is typed with the Y that
+# starts it, and the page is large (VARNO_SIGNAL_PAGE_MB, default 200), so that the question comes
+# up while the conversion runs, however fast it is.
 set -euo pipefail
 build=${VARNO_BINARY_DIR:?}
 bin="$build/pagemend/pagemend"
@@ -51,7 +52,7 @@ fail() {
 
 # Starts the program on a fresh copy of the page in its own folder, from a small script that
 # records the program's process id, its exit status and the terminal modes after it, and then
-# shows a line of its own. Answers Y and waits for the conversion to begin.
+# shows a line of its own. Answers Y with ESC after it and waits for the quit question.
 start() {
   case=$1
   dir="$work/$case"
@@ -70,10 +71,10 @@ start() {
   } > "$runner"
   chmod +x "$runner"
   t kill-session -t sig 2>/dev/null || true
-  t new-session -d -s sig -x 80 -y 25 "env TERM=xterm-256color '$runner'"
+  t new-session -d -s sig -x 80 -y 25 "env TERM=xterm-256color VARNO_ESC_DELAY=5 '$runner'"
   wait_for "Begin checking file "
-  t send-keys -t sig Y
-  wait_for "Checking file "
+  t send-keys -t sig Y Escape
+  wait_for "Quit EDITING  ?"
   pid=$(cat "$dir/pid")
 }
 
@@ -112,7 +113,7 @@ check_untouched 130
 
 # Ctrl-Z in an interactive shell (SIGTSTP; a job of a shell with job control can stop): the
 # program stops and gives the terminal back, the shell reports it stopped; fg (SIGCONT) brings the
-# converter's screen back and the conversion goes on to the end.
+# converter's screen back, and after N at the quit question the conversion goes on to the end.
 case=tstp
 dir="$work/$case"
 mkdir -p "$dir"
@@ -120,11 +121,11 @@ cp "$work/original.htm" "$dir/page.htm"
 t kill-session -t sig 2>/dev/null || true
 t new-session -d -s sig -x 80 -y 25 "env TERM=xterm-256color PS1='SHELL\$ ' bash --norc --noprofile -i"
 wait_for 'SHELL$'
-t send-keys -t sig -l "cd $dir && $bin page.htm; echo \"EXIT=\$?\""
+t send-keys -t sig -l "cd $dir && VARNO_ESC_DELAY=5 $bin page.htm; echo \"EXIT=\$?\""
 t send-keys -t sig Enter
 wait_for "Begin checking file "
-t send-keys -t sig Y
-wait_for "Checking file "
+t send-keys -t sig Y Escape
+wait_for "Quit EDITING  ?"
 t send-keys -t sig C-z
 wait_for "Stopped"
 wait_gone "Brimwick"
@@ -136,7 +137,8 @@ case "$(ps -o stat= -p "$pid" 2>/dev/null)" in T*) ;; *) fail "the program is no
 t send-keys -t sig -l 'fg; echo "FG-EXIT=$?"'
 t send-keys -t sig Enter
 wait_for "Brimwick's Web page Converter"
-wait_for "Reading character position:"
+wait_for "Quit EDITING  ?"
+t send-keys -t sig N
 wait_for "Delete old Web file now saved as OLDWEB.HTM" 1200
 t send-keys -t sig N
 wait_for "FG-EXIT=0"
