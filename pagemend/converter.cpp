@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,15 +28,16 @@
 #include "pagemend/failures.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "platform/workers.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
 
 namespace pagemend {
 
-int64_t PageLength = 0;
-int64_t ReadPos = 0;
-int64_t ChangeCount = 0;
+constinit thread_local int64_t PageLength = 0;
+constinit thread_local int64_t ReadPos = 0;
+constinit thread_local int64_t ChangeCount = 0;
 int16_t PositionRow = 12, PositionColumn = 34;
 int16_t ChangesRow = 14, ChangesColumn = 20;
 
@@ -41,6 +46,13 @@ ConverterTuning Tuning;
 namespace {
 
 constexpr char kTempName[] = "BWTEMP.WEB";
+
+// Set on a worker thread that converts a piece of the page (see ConvertPiece): there the page is
+// only the piece's view, and the output only the piece's buffer.
+constinit thread_local bool onWorker = false;
+// Thrown on a worker thread when a pass needs page bytes beyond the piece's view, or more room
+// than its buffer has; the program's thread then converts that piece itself.
+struct OutOfPiece {};
 constexpr char kPageLabel[] = "the page";
 constexpr int64_t kNoHold = INT64_MAX;
 
@@ -96,16 +108,26 @@ constexpr std::array<uint32_t, 8> EndingKeys() {
 }
 constexpr std::array<uint32_t, 8> kEndingKeys = EndingKeys();
 
-// The output buffer of "BWTEMP.WEB".
+// The output buffer of "BWTEMP.WEB": the bytes of a vector it is given (Use), of which it fills
+// capacity bytes; the vector has kSlack bytes more for the blocks of PutBlocks and PutName.
 class TempWriter {
  public:
-  void Start(size_t capacity) {
+  static constexpr size_t kSlack = 16;
+
+  // Starts writing into `store` (resized to capacity + kSlack) from its first byte.
+  void Use(std::vector<char>& store, size_t capacity) {
     cap_ = std::max<size_t>(capacity, 1);
-    buf_.assign(cap_ + kSlack, '\0');
+    if (store.size() != cap_ + kSlack) store.assign(cap_ + kSlack, '\0');
+    store_ = &store;
+    data_ = store.data();
     len_ = 0;
     active_ = true;
   }
   bool active() const { return active_; }
+  size_t length() const { return len_; }
+  // Keeps only the first n bytes written.
+  // The first n bytes of the vector count as written (n at most the capacity).
+  void SetLength(size_t n) { len_ = std::min(n, cap_); }
 
   void Put(const char* p, size_t n) {
     if (n > cap_ - len_) {
@@ -115,7 +137,7 @@ class TempWriter {
         return;
       }
     }
-    std::memcpy(buf_.data() + len_, p, n);
+    std::memcpy(data_ + len_, p, n);
     len_ += n;
   }
 
@@ -128,7 +150,7 @@ class TempWriter {
       Put(ext, extLength);
       return;
     }
-    char* to = buf_.data() + len_;
+    char* to = data_ + len_;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     std::memcpy(to + base, ext, 4);
@@ -141,7 +163,7 @@ class TempWriter {
       Put(p, n);
       return;
     }
-    char* to = buf_.data() + len_;
+    char* to = data_ + len_;
     for (size_t i = 0; i < n; i += 16) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
@@ -154,13 +176,15 @@ class TempWriter {
   // writes it in the background and gives back another one), a small one is copied.
   void Drain() {
     if (len_ == 0) return;
+    if (onWorker) throw OutOfPiece{};
     const size_t n = len_;
     len_ = 0;
     if (cap_ < kHandOver) {
-      WriteOut(buf_.data(), n);
+      WriteOut(data_, n);
       return;
     }
-    const int error = platform::dos::WriteBuffer(kTempFile, buf_, n);
+    const int error = platform::dos::WriteBuffer(kTempFile, *store_, n);
+    data_ = store_->data();
     if (error != 0) Fail(error);
   }
 
@@ -173,13 +197,12 @@ class TempWriter {
   void Abandon() {
     if (!active_) return;
     active_ = false;
-    if (len_ > 0) platform::dos::Write(kTempFile, std::string_view(buf_.data(), len_));
+    if (len_ > 0) platform::dos::Write(kTempFile, std::string_view(data_, len_));
     len_ = 0;
   }
 
  private:
   static constexpr size_t kHandOver = 16 * 1024;
-  static constexpr size_t kSlack = 16;  // room after the buffer for PutShort's block
 
   void WriteOut(const char* p, size_t n) {
     const int error = platform::dos::Write(kTempFile, std::string_view(p, n));
@@ -192,13 +215,14 @@ class TempWriter {
     FileFailure(FileStep::kWrite, kTempName, error);
   }
 
-  std::vector<char> buf_;  // cap_ bytes, then kSlack more
+  std::vector<char>* store_ = nullptr;
+  char* data_ = nullptr;  // store_'s bytes
   size_t cap_ = 1;
   size_t len_ = 0;
   bool active_ = false;
 };
 
-TempWriter writer;
+constinit thread_local TempWriter writer;
 
 // The page in view: the bytes at positions base .. base + len - 1 (positions from 1), read in
 // place through the file layer (ReadView), so they are not copied on their way in.
@@ -217,12 +241,13 @@ struct PageWindow {
 
   size_t chunk = 0;  // bytes asked of the file at once
 
-  void Start(size_t capacity) {
+  // Nothing in view; the next bytes are read from position `from` of the page on.
+  void Start(size_t capacity, int64_t from) {
     chunk = std::max<size_t>(capacity, 8);
     data = nullptr;
-    base = 1;
+    base = from;
     len = 0;
-    pending = 1;
+    pending = from;
     hold = kNoHold;
   }
   int64_t End() const { return base + static_cast<int64_t>(len); }
@@ -240,6 +265,7 @@ struct PageWindow {
   }
 
   __attribute__((noinline)) void Refill(int64_t needEnd) {
+    if (onWorker) throw OutOfPiece{};
     // What the view will no longer hold goes to the writer first.
     Emit(std::min(hold, ReadPos + 1));
     while (End() < needEnd) {
@@ -258,10 +284,13 @@ struct PageWindow {
   }
 };
 
-PageWindow page;
-int64_t passPos = 0;       // the position shown by the last pass: that of its first byte
-bool changesDue = false;   // a rewritten reference waits for the change count to be shown
-bool changesLast = false;  // ... and it came after the last position shown
+constinit thread_local PageWindow page;
+// The position shown by the last pass: that of its first byte.
+constinit thread_local int64_t passPos = 0;
+// A rewritten reference waits for the change count to be shown, and it came after the last
+// position shown.
+constinit thread_local bool changesDue = false;
+constinit thread_local bool changesLast = false;
 
 void ShowNumber(int16_t row, int16_t col, int64_t value) {
   char text[24];
@@ -601,6 +630,20 @@ inline int64_t ChainStart(const char* p, int64_t x, int64_t target) {
   }
 }
 
+// The first byte of the last of the passes from x to `end`, when the bytes from x to end open no
+// tag (a pass starts at x): a "<" that cannot open a tag makes one pass with the three bytes
+// after it, any other byte one of its own. `p` is the byte at x.
+inline int64_t LastPassStart(const char* p, int64_t x, int64_t end) {
+  const auto lt = [p, x](int64_t pos) { return p[pos - x] == '<'; };
+  // Only a "<" three bytes before the end can begin a pass that ends there.
+  if (end - 3 < x || !lt(end - 3)) return end;
+  // Whether it does depends on the chain of "<" it ends: walk from the chain's first one, where
+  // a pass starts.
+  int64_t last = ChainStart(p, x, end - 3);
+  for (int64_t at = last; at <= end; at += lt(at) ? 4 : 1) last = at;
+  return last;
+}
+
 // The passes of RunPasses while the tags they meet lie well inside the window: the same passes,
 // with the window's bounds in local values and no refill to look out for. Returns at the start of
 // a pass; a tag whose quotes are not found well inside the window is left to RunPasses, which
@@ -626,7 +669,7 @@ void FastPasses(int64_t stop) {
     if (y == target && c == nullptr) {
       // No tag up to there: plain passes.
       pos = y - 1;
-      passPos = pos;
+      passPos = LastPassStart(at(x), x, pos);
       continue;
     }
     // The pass of the "<" at y.
@@ -703,7 +746,7 @@ void RunPasses(int64_t stop) {
     const int64_t y = ChainStart(page.At(x), x, target);
     if (y > x) {
       ReadPos = y - 1;
-      passPos = ReadPos;
+      passPos = y == target && c == nullptr ? LastPassStart(page.At(x), x, ReadPos) : ReadPos;
     }
     if (y < target || c != nullptr) {
       ReadPos = y;
@@ -713,26 +756,232 @@ void RunPasses(int64_t stop) {
   }
 }
 
+// The quit question: ESC, then Yes ends the program; any other key is dropped.
+void PollForQuit() {
+  std::string answer, name = "EDITING";
+  int16_t row = 12;
+  const int16_t esc = 27;
+  varnolib::PollQuit(answer, esc, name, row);
+  if (answer == "Y") EndConverter(kExitQuit);
+}
+
+// The output buffer of the program's thread.
+std::vector<char> ownOutput;
+
+// Converts on this thread, a stretch at a time with a poll before each, until the byte at
+// `until` is consumed or the page ends. The page is read from ReadPos + 1 on.
+void Stretches(int64_t until) {
+  const int64_t stretch = static_cast<int64_t>(std::max<size_t>(Tuning.bytesPerPoll, 1));
+  if (const int error = platform::dos::Seek(kPageFile, ReadPos); error != 0) {
+    FileFailure(FileStep::kRead, kPageLabel, error);
+  }
+  page.Start(Tuning.readBuffer, ReadPos + 1);
+  writer.Use(ownOutput, Tuning.writeBuffer);
+  while (ReadPos < until && ReadPos < PageLength) {
+    PollForQuit();
+    if (ReadPos >= PageLength) break;
+    RunPasses(std::min(ReadPos + stretch, until));
+    ShowProgress();
+  }
+  page.Emit(ReadPos + 1);
+  writer.Drain();
+}
+
+// ---- Pieces on worker threads --------------------------------------------------------------
+//
+// A large page is converted a piece at a time on the worker threads, several pieces at once,
+// while the program's thread polls the keyboard, shows the numbers and hands the output of each
+// piece to the file in turn.
+//
+// A pass depends only on where it starts and on the page's bytes, so the passes from a given
+// position on are the same whoever makes them. A worker starts a little before its piece, as if
+// a pass started there, and notes where its passes meet the piece: mostly the passes from any
+// place meet those of the page's start within a tag, so that is where the page's own passes come
+// to it too, and its output from there on is the page's. The program's thread checks that (the
+// piece before ended where this one's passes met it); when it is not so, or a pass of the piece
+// ran out of its view, it converts that piece itself.
+
+// What a stretch of a piece's passes leaves behind: the numbers for the screen and the length
+// of the piece's output.
+struct PieceStop {
+  int64_t readPos = 0;
+  int64_t passPos = 0;
+  int64_t changes = 0;  // since the piece's first pass
+  size_t outLength = 0;
+  bool changesDue = false;
+  bool changesLast = false;
+};
+
+struct Piece {
+  // The passes from the first one at or after `begin` to the first one at or after `end`.
+  int64_t begin = 0, end = 0;
+  int64_t viewBase = 0;  // the page position of view.data[0]
+  platform::dos::HeldView view;
+  std::vector<char> out;  // the output of the piece's passes
+  std::vector<PieceStop> stops;
+  int64_t entry = 0;       // the first pass at or after `begin` that the worker made
+  bool converted = false;  // the worker got to the end within the view
+  bool done = false;       // the worker is done with the piece (under the pieces' lock)
+};
+
+constexpr size_t kMaxPieces = 8;
+struct PieceLine {
+  std::array<Piece, kMaxPieces> pieces;
+  size_t first = 0;  // the oldest piece handed out
+  size_t count = 0;  // pieces handed out and not yet taken
+  std::mutex mutex;
+  std::condition_variable ready;
+};
+PieceLine line;
+
+// On a worker thread: the piece's passes, with this thread's own converter state.
+void ConvertPiece(Piece& piece, int64_t pageLength, int64_t stretch, size_t capacity) {
+  onWorker = true;
+  PageLength = pageLength;
+  ChangeCount = 0;
+  page.data = piece.view.data;
+  page.base = piece.viewBase;
+  page.len = piece.view.length;
+  page.pending = piece.viewBase;
+  page.hold = kNoHold;
+  ReadPos = piece.viewBase - 1;
+  piece.stops.clear();
+  piece.converted = false;
+  try {
+    // The output is never longer than the bytes consumed: it fits.
+    writer.Use(piece.out, capacity);
+    // The passes before the piece only find where the passes meet it.
+    RunPasses(piece.begin - 1);
+    piece.entry = ReadPos + 1;
+    page.pending = piece.entry;
+    writer.SetLength(0);
+    ChangeCount = 0;
+    changesDue = changesLast = false;
+    while (ReadPos < piece.end - 1) {
+      RunPasses(std::min(ReadPos + stretch, piece.end - 1));
+      page.Emit(ReadPos + 1);
+      piece.stops.push_back(
+          PieceStop{ReadPos, passPos, ChangeCount, writer.length(), changesDue, changesLast});
+      changesDue = changesLast = false;
+    }
+    piece.converted = true;
+  } catch (const OutOfPiece&) {
+  } catch (const std::bad_alloc&) {
+  }
+  onWorker = false;
+}
+
+// Waits until the workers are done with every piece handed out, and gives their views back.
+void SettlePieces() {
+  std::unique_lock<std::mutex> lock(line.mutex);
+  for (size_t i = 0; i < line.count; ++i) {
+    Piece& piece = line.pieces[(line.first + i) % kMaxPieces];
+    line.ready.wait(lock, [&piece] { return piece.done; });
+    platform::dos::ReleaseView(piece.view);
+  }
+  line.count = 0;
+}
+
+// Settles the pieces on every way out of ConvertInPieces, a program end included.
+struct PieceGuard {
+  PieceGuard() = default;
+  PieceGuard(const PieceGuard&) = delete;
+  PieceGuard& operator=(const PieceGuard&) = delete;
+  ~PieceGuard() { SettlePieces(); }
+};
+
+int PieceWorkers() {
+  return Tuning.pieceWorkers >= 0 ? Tuning.pieceWorkers : platform::WorkerCount();
+}
+
+// Converts the page from ReadPos + 1 to its end in pieces.
+void ConvertInPieces() {
+  PieceGuard guard;
+  const int64_t stretch = static_cast<int64_t>(std::max<size_t>(Tuning.bytesPerPoll, 1));
+  const int64_t size = static_cast<int64_t>(std::max<size_t>(Tuning.pieceBytes, 1));
+  const int64_t margin = static_cast<int64_t>(Tuning.pieceMargin);
+  const int64_t lookahead = static_cast<int64_t>(Tuning.pieceLookahead);
+  const size_t capacity = static_cast<size_t>(size + margin + lookahead);
+  const size_t inFlight = std::min<size_t>(kMaxPieces, static_cast<size_t>(PieceWorkers()) + 2);
+  int64_t next = ReadPos + 1;  // where the next piece begins
+  // Hands out the next piece, while there is one and room for it.
+  const auto handOut = [&] {
+    while (line.count < inFlight && next <= PageLength) {
+      Piece& piece = line.pieces[(line.first + line.count) % kMaxPieces];
+      piece.begin = next;
+      piece.end = std::min(PageLength + 1, next + size);
+      next = piece.end;
+      piece.viewBase = std::max<int64_t>(1, piece.begin - margin);
+      const int64_t viewEnd = std::min(PageLength + 1, piece.end + lookahead);
+      const size_t want = static_cast<size_t>(viewEnd - piece.viewBase);
+      const int error = platform::dos::HoldView(kPageFile, piece.viewBase - 1, want, piece.view);
+      if (error != 0) FileFailure(FileStep::kRead, kPageLabel, error);
+      // The page is shorter than it was when it was opened.
+      if (piece.view.length != want) FileFailure(FileStep::kRead, kPageLabel, 62);
+      piece.stops.reserve(static_cast<size_t>((piece.end - piece.begin) / stretch + 2));
+      piece.done = false;
+      ++line.count;
+      const int64_t pageLength = PageLength;
+      platform::StartJob([&piece, pageLength, stretch, capacity] {
+        ConvertPiece(piece, pageLength, stretch, capacity);
+        {
+          std::lock_guard<std::mutex> lock(line.mutex);
+          piece.done = true;
+        }
+        line.ready.notify_all();
+      });
+    }
+  };
+  int64_t changesBefore = ChangeCount;
+  handOut();
+  while (line.count > 0) {
+    Piece& piece = line.pieces[line.first];
+    {
+      std::unique_lock<std::mutex> lock(line.mutex);
+      line.ready.wait(lock, [&piece] { return piece.done; });
+    }
+    if (!piece.converted || piece.entry != ReadPos + 1) {
+      // This piece on this thread; the pieces after it are handed out again from its end.
+      const int64_t end = piece.end;
+      SettlePieces();
+      Stretches(end - 1);
+      changesBefore = ChangeCount;
+      next = ReadPos + 1;
+      handOut();
+      continue;
+    }
+    writer.Use(piece.out, capacity);
+    page.Start(Tuning.readBuffer, ReadPos + 1);
+    for (const PieceStop& stop : piece.stops) {
+      PollForQuit();
+      ReadPos = stop.readPos;
+      page.pending = ReadPos + 1;
+      writer.SetLength(stop.outLength);
+      passPos = stop.passPos;
+      ChangeCount = changesBefore + stop.changes;
+      changesDue = stop.changesDue;
+      changesLast = stop.changesLast;
+      ShowProgress();
+    }
+    changesBefore = ChangeCount;
+    writer.Drain();
+    platform::dos::ReleaseView(piece.view);
+    line.first = (line.first + 1) % kMaxPieces;
+    --line.count;
+    handOut();
+  }
+}
+
 }  // namespace
 
 void ConvertPage() {
-  page.Start(Tuning.readBuffer);
-  writer.Start(Tuning.writeBuffer);
   changesDue = changesLast = false;
   passPos = ReadPos;
-  const int64_t stretch = static_cast<int64_t>(std::max<size_t>(Tuning.bytesPerPoll, 1));
-  std::string answer, name;
-  int16_t row = 12;
-  const int16_t esc = 27;
-  while (ReadPos < PageLength) {
-    // The quit question: ESC, then Yes ends the program; any other key is dropped.
-    name = "EDITING";
-    row = 12;
-    varnolib::PollQuit(answer, esc, name, row);
-    if (answer == "Y") EndConverter(kExitQuit);
-    if (ReadPos >= PageLength) break;
-    RunPasses(ReadPos + stretch);
-    ShowProgress();
+  if (PieceWorkers() > 0 && Tuning.pieceBytes > 0 &&
+      PageLength - ReadPos > static_cast<int64_t>(Tuning.pieceBytes)) {
+    ConvertInPieces();
+  } else {
+    Stretches(PageLength);
   }
   page.Emit(ReadPos + 1);
   writer.Finish();

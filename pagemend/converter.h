@@ -20,9 +20,13 @@ namespace pagemend {
 inline constexpr int kPageFile = 1;
 inline constexpr int kTempFile = 2;
 
-extern int64_t PageLength;   // size of the page in bytes
-extern int64_t ReadPos;      // position (from 1) of the last page byte consumed; 0 at the start
-extern int64_t ChangeCount;  // references whose name was changed
+// The size of the page in bytes; the position (from 1) of the last page byte consumed, 0 at the
+// start; the references whose name was changed. Each thread has its own: pieces of a large page
+// are converted on worker threads too, and those of the program's thread are the ones the run
+// flow sets and reads.
+extern constinit thread_local int64_t PageLength;
+extern constinit thread_local int64_t ReadPos;
+extern constinit thread_local int64_t ChangeCount;
 extern int16_t PositionRow, PositionColumn;  // where ReadPos is shown (row 12, column 34)
 extern int16_t ChangesRow, ChangesColumn;    // where ChangeCount is shown (row 14, column 20)
 
@@ -46,6 +50,15 @@ struct ConverterTuning {
   size_t readBuffer = 64 * 1024;
   size_t writeBuffer = 64 * 1024;
   size_t bytesPerPoll = 16 * 1024;
+  // A page longer than pieceBytes is converted in pieces of that many bytes on worker threads
+  // (0: never); a worker starts pieceMargin bytes before its piece and may read pieceLookahead
+  // bytes past its end.
+  size_t pieceBytes = 256 * 1024;
+  size_t pieceMargin = 4 * 1024;
+  size_t pieceLookahead = 32 * 1024;
+  // Pieces converted at a time beside the program's thread: -1 as many as the machine has worker
+  // threads (platform::WorkerCount), 0 none.
+  int pieceWorkers = -1;
 };
 extern ConverterTuning Tuning;
 

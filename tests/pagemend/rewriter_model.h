@@ -7,12 +7,22 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rewriter_model {
+
+// One pass of the byte loop: the positions of its first and last byte, and the change count and
+// the output's length after it.
+struct Pass {
+  int64_t first = 0, last = 0;
+  int64_t changes = 0;
+  size_t outLength = 0;
+};
 
 struct Result {
   std::string out;
   int64_t changes = 0;
+  std::vector<Pass> passes;  // only when asked for
 };
 
 namespace detail {
@@ -102,37 +112,47 @@ struct Model {
     }
   }
 
-  void Run() {
-    std::string& out = result.out;
+  void Run(bool notePasses) {
     while (pos < size()) {
-      const char b = At(++pos);
-      out += b;
-      if (b != '<' || pos + 4 >= size()) continue;
-      const std::string g1(page.substr(static_cast<size_t>(pos), 3));
-      out += g1;
+      const int64_t first = pos + 1;
+      Pass();
+      if (notePasses) {
+        result.passes.push_back(
+            rewriter_model::Pass{first, pos, result.changes, result.out.size()});
+      }
+    }
+  }
+
+  void Pass() {
+    std::string& out = result.out;
+    const char b = At(++pos);
+    out += b;
+    if (b != '<' || pos + 4 >= size()) return;
+    const std::string g1(page.substr(static_cast<size_t>(pos), 3));
+    out += g1;
+    pos += 3;
+    if (FoldAll(g1) == "IMG") {
+      CopyToQuote();
+      return;
+    }
+    if (pos + 3 > size()) return;
+    const std::string g2(page.substr(static_cast<size_t>(pos), 3));
+    if (FoldAll(g1 + g2) == "A HREF") {
+      out += g2;
       pos += 3;
-      if (FoldAll(g1) == "IMG") {
-        CopyToQuote();
-        continue;
-      }
-      if (pos + 3 > size()) continue;
-      const std::string g2(page.substr(static_cast<size_t>(pos), 3));
-      if (FoldAll(g1 + g2) == "A HREF") {
-        out += g2;
-        pos += 3;
-        CopyToQuote();
-      }
+      CopyToQuote();
     }
   }
 };
 
 }  // namespace detail
 
-// The bytes the rewriter writes for `page` and the number of references it changes.
-inline Result Rewrite(std::string_view page) {
+// The bytes the rewriter writes for `page` and the number of references it changes, and, when
+// `notePasses`, its passes.
+inline Result Rewrite(std::string_view page, bool notePasses = false) {
   detail::Model model;
   model.page = page;
-  model.Run();
+  model.Run(notePasses);
   return model.result;
 }
 

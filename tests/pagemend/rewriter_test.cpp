@@ -1,11 +1,13 @@
 // The byte loop: what reaches BWTEMP.WEB, the change count and the two numbers on the screen.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "pagemend/converter.h"
+#include "pagemend/failures.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "rewriter_model.h"
@@ -165,6 +167,41 @@ TEST_F(RewriterTest, TinyBuffersGiveTheSameBytes) {
   }
 }
 
+// ---- Pieces on worker threads -------------------------------------------------------------------
+
+// A page longer than `bytes` is converted in pieces of that many bytes, `workers` at a time; small
+// buffers besides.
+pagemend::ConverterTuning PieceTuning(size_t bytes, size_t margin, size_t lookahead, int workers,
+                                      size_t bytesPerPoll = 3) {
+  pagemend::ConverterTuning t;
+  t.readBuffer = 13;
+  t.writeBuffer = 7;
+  t.bytesPerPoll = bytesPerPoll;
+  t.pieceBytes = bytes;
+  t.pieceMargin = margin;
+  t.pieceLookahead = lookahead;
+  t.pieceWorkers = workers;
+  return t;
+}
+
+// Pieces of a few bytes, so that even the table's short pages are cut: pieces that begin inside a
+// tag or a reference, workers that start right at their piece or well before it, and views that
+// end right after the piece or far beyond, so that the program's thread takes pieces over too.
+const pagemend::ConverterTuning kPieceTunings[] = {
+    PieceTuning(7, 3, 5, 2), PieceTuning(16, 0, 24, 3), PieceTuning(32, 16, 0, 1, 1),
+    PieceTuning(5, 40, 80, 4, 1000)};
+
+TEST_F(RewriterTest, PiecesOnWorkerThreadsGiveTheSameBytes) {
+  for (const pagemend::ConverterTuning& tuning : kPieceTunings) {
+    pagemend::Tuning = tuning;
+    for (const Case& c : Cases()) {
+      const Converted got = Convert(c.page);
+      EXPECT_EQ(got.output, c.output) << c.what << ", pieces of " << tuning.pieceBytes;
+      EXPECT_EQ(got.changes, c.changes) << c.what << ", pieces of " << tuning.pieceBytes;
+    }
+  }
+}
+
 // ---- Random pages against the byte-by-byte model of the rewriter --------------------------
 
 std::string RandomPage(std::mt19937& rng) {
@@ -184,12 +221,13 @@ std::string RandomPage(std::mt19937& rng) {
 
 TEST_F(RewriterTest, RandomPagesMatchTheByteByByteModel) {
   std::mt19937 rng(20261223);
-  const pagemend::ConverterTuning tunings[] = {{}, {1, 1, 1}, {7, 5, 3}};
+  std::vector<pagemend::ConverterTuning> tunings = {{}, {1, 1, 1}, {7, 5, 3}};
+  tunings.insert(tunings.end(), std::begin(kPieceTunings), std::end(kPieceTunings));
   for (int i = 0; i < 3000; ++i) {
     const std::string page = RandomPage(rng);
     if (page.empty()) continue;
     const rewriter_model::Result m = rewriter_model::Rewrite(page);
-    pagemend::Tuning = tunings[i % 3];
+    pagemend::Tuning = tunings[static_cast<size_t>(i) % tunings.size()];
     const Converted got = Convert(page);
     ASSERT_EQ(got.output, m.out) << "page: " << page;
     ASSERT_EQ(got.changes, m.changes) << "page: " << page;
@@ -249,6 +287,85 @@ TEST_F(RewriterTest, PositionGrowsOnScreenWhileThePageIsRead) {
   }
   EXPECT_GT(seen, 2);
   EXPECT_EQ(last, static_cast<int64_t>(page.size()));
+}
+
+// A page of random markup of about 20 KB, with the byte loop's passes over it.
+struct MarkupPage {
+  std::string page;
+  rewriter_model::Result model;
+  MarkupPage() {
+    std::mt19937 rng(1998);
+    while (page.size() < 20000) page += RandomPage(rng) + Img("some/ALongFileName.GIF");
+    model = rewriter_model::Rewrite(page, true);
+  }
+};
+
+// A number shown at row, col; -1 when none is.
+int64_t NumberAt(const platform::ScreenState& s, int row, int col) {
+  const std::string cells = RowText(s, row, col, col + 11);
+  if (cells[0] != ' ' || cells[1] < '0' || cells[1] > '9') return -1;
+  return std::stoll(cells.substr(1));
+}
+
+// The two numbers on the screen at each poll are those the byte loop shows after one of its
+// passes: the position of the pass's first byte and the count after it; on this thread and in
+// pieces alike.
+TEST_F(RewriterTest, NumbersShownAreThoseOfAPass) {
+  const MarkupPage markup;
+  std::map<int64_t, int64_t> countAfter;  // first byte of a pass -> the count after it
+  for (const rewriter_model::Pass& pass : markup.model.passes) {
+    countAfter[pass.first] = pass.changes;
+  }
+  for (const int workers : {0, 3}) {
+    SCOPED_TRACE(workers == 0 ? "on the program's thread" : "in pieces");
+    InstallRecorder();
+    varnolib::InitSharedScreen();
+    pagemend::Tuning = PieceTuning(512, 64, 64, workers, 64);
+    platform::dos::ClearFaults();
+    const Converted got = Convert(markup.page);
+    EXPECT_EQ(got.output, markup.model.out);
+    if (workers > 0) {
+      // The page was taken a piece at a time.
+      EXPECT_GE(platform::dos::OperationCount(platform::dos::FaultOp::kRead),
+                static_cast<long>(markup.page.size() / 512));
+    }
+    std::vector<platform::ScreenState> screens = Recorder().frames;
+    screens.push_back(platform::Screen());
+    int seen = 0;
+    for (const platform::ScreenState& s : screens) {
+      const int64_t position = NumberAt(s, 12, 34);
+      if (position < 0) continue;
+      const auto pass = countAfter.find(position);
+      ASSERT_NE(pass, countAfter.end()) << "no pass starts at " << position;
+      const int64_t count = NumberAt(s, 14, 20);
+      if (count >= 0) {
+        EXPECT_EQ(count, pass->second) << "at " << position;
+      }
+      ++seen;
+    }
+    EXPECT_GT(seen, 20);
+    EXPECT_EQ(NumberAt(platform::Screen(), 14, 20), markup.model.changes);
+  }
+}
+
+// ESC, then Y in the middle of a page converted in pieces: BWTEMP.WEB holds the output of the
+// passes up to the last byte consumed, no more and no less.
+TEST_F(RewriterTest, QuitDuringPiecesKeepsTheOutputOfThePassesMade) {
+  const MarkupPage markup;
+  pagemend::Tuning = PieceTuning(512, 64, 64, 3, 64);
+  TypeAt(36000.05, "\x1b");
+  TypeAt(36000.05, "Y");
+  const Converted got = Convert(markup.page);
+  EXPECT_EQ(got.status, pagemend::kExitQuit);
+  const int64_t consumed = pagemend::ReadPos;
+  EXPECT_GT(consumed, 0);
+  EXPECT_LT(consumed, static_cast<int64_t>(markup.page.size()) / 2);
+  const rewriter_model::Pass* last = nullptr;
+  for (const rewriter_model::Pass& pass : markup.model.passes) {
+    if (pass.last == consumed) last = &pass;
+  }
+  ASSERT_NE(last, nullptr) << "no pass ends at " << consumed;
+  EXPECT_EQ(got.output, markup.model.out.substr(0, last->outLength));
 }
 
 TEST_F(RewriterTest, CountsBeyondSixteenBits) {
