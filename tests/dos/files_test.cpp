@@ -7,12 +7,15 @@
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos/temp_drive.h"
 #include "platform/dos.h"
+#include "platform/workers.h"
 
 namespace dos = platform::dos;
 using testing_support::TempFolder;
@@ -361,7 +364,76 @@ TEST_F(FileTest, ReadViewKeepsTheAskedBytesInViewAcrossWindows) {
 // terminal's signals reach the program's own thread, which holds them back while it writes a
 // frame: a stop or an interrupt handled on another thread could restore the terminal in the
 // middle of an escape sequence.
-TEST_F(FileTest, TheLayersThreadsLeaveSignalsToTheProgramsThread) {
+// Views held apart from the file's position: the bytes asked for (fewer at the end), valid after
+// the file is closed and on another thread, each one a counted read.
+TEST_F(FileTest, HeldViewsKeepTheirBytesUntilReleased) {
+  std::string content;
+  for (int i = 0; i < 100'000; ++i) content += static_cast<char>('a' + i % 23);
+  ASSERT_EQ(dos::Open(1, "HELD.DAT", dos::OpenMode::kOutput), 0);
+  ASSERT_EQ(dos::Write(1, content), 0);
+  ASSERT_EQ(dos::Close(1), 0);
+  ASSERT_EQ(dos::Open(1, "HELD.DAT", dos::OpenMode::kInput), 0);
+  dos::HeldView middle, tail, past;
+  ASSERT_EQ(dos::HoldView(1, 4097, 70'000, middle), 0);
+  ASSERT_EQ(dos::HoldView(1, 99'990, 100, tail), 0);
+  ASSERT_EQ(dos::HoldView(1, 200'000, 100, past), 0);
+  EXPECT_EQ(dos::OperationCount(dos::FaultOp::kRead), 3);
+  EXPECT_EQ(tail.length, 10u);
+  EXPECT_EQ(past.length, 0u);
+  // The file's own position is not moved.
+  EXPECT_EQ(ReadAll(1, 0, 5), content.substr(0, 5));
+  ASSERT_EQ(dos::Close(1), 0);
+  std::string seen;
+  std::thread reader([&] { seen.assign(middle.data, middle.length); });
+  reader.join();
+  EXPECT_EQ(seen, content.substr(4097, 70'000));
+  EXPECT_EQ(std::string(tail.data, tail.length), content.substr(99'990));
+  dos::ReleaseView(middle);
+  EXPECT_EQ(middle.data, nullptr);
+  EXPECT_EQ(middle.length, 0u);
+  dos::ReleaseView(tail);
+  dos::ReleaseView(past);
+}
+
+TEST_F(FileTest, HoldViewAndSeekErrors) {
+  ASSERT_EQ(dos::Open(1, "OUT.DAT", dos::OpenMode::kOutput), 0);
+  ASSERT_EQ(dos::Write(1, "0123456789"), 0);
+  dos::HeldView view;
+  EXPECT_EQ(dos::HoldView(1, 0, 4, view), 54);  // not readable
+  EXPECT_EQ(dos::HoldView(9, 0, 4, view), 52);
+  ASSERT_EQ(dos::Close(1), 0);
+  ASSERT_EQ(dos::Open(1, "OUT.DAT", dos::OpenMode::kInput), 0);
+  EXPECT_EQ(dos::HoldView(1, -1, 4, view), 63);
+  dos::InjectFault(dos::FaultOp::kRead, 1, 72);
+  EXPECT_EQ(dos::HoldView(1, 0, 4, view), 72);
+  EXPECT_EQ(view.length, 0u);
+  // Seek moves where the sequential reading goes on.
+  EXPECT_EQ(dos::Seek(1, -1), 63);
+  EXPECT_EQ(dos::Seek(9, 0), 52);
+  ASSERT_EQ(dos::Seek(1, 6), 0);
+  const char* data = nullptr;
+  size_t got = 0;
+  ASSERT_EQ(dos::ReadView(1, 6, 3, data, got), 0);
+  EXPECT_EQ(std::string(data, got), "678");
+  char byte = 0;
+  ASSERT_EQ(dos::Seek(1, 2), 0);
+  ASSERT_EQ(dos::Read(1, &byte, 1, got), 0);
+  EXPECT_EQ(byte, '2');
+}
+
+TEST_F(FileTest, ThePlatformsThreadsLeaveSignalsToTheProgramsThread) {
+  // A worker thread, held in its job until the test ends.
+  std::promise<void> looked;
+  std::promise<void> started;
+  platform::StartJob([&] {
+    started.set_value();
+    looked.get_future().wait();
+  });
+  struct Let {
+    std::promise<void>& go;
+    ~Let() { go.set_value(); }
+  } let{looked};
+  started.get_future().wait();
   ASSERT_EQ(dos::Open(1, "SIG.DAT", dos::OpenMode::kOutput), 0);
   std::vector<char> buffer(256 * 1024, 'x');
   ASSERT_EQ(dos::WriteBuffer(1, buffer, buffer.size()), 0);
@@ -386,6 +458,6 @@ TEST_F(FileTest, TheLayersThreadsLeaveSignalsToTheProgramsThread) {
           << "signal " << sig << " open in thread " << task.path().filename();
     }
   }
-  EXPECT_GE(others, 2);  // the writer and the mapper
+  EXPECT_GE(others, 3);  // the writer, the mapper and a worker
   EXPECT_EQ(dos::Close(2), 0);
 }
