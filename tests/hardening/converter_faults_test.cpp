@@ -53,8 +53,9 @@ struct Outcome {
 };
 
 // One whole run: Y to "Begin checking file", N to the delete question, with the n-th operation
-// of `op` failing with `error` (n 0: no fault).
-Outcome RunOnce(const Page& page, FaultOp op, long n, int error) {
+// of `op` failing with `error` (n 0: no fault); `pieces`: the page converted in pieces of 600
+// bytes on worker threads.
+Outcome RunOnce(const Page& page, FaultOp op, long n, int error, bool pieces = false) {
   TempDrive disk('C');
   disk.Write("WEB/PAGE.HTM", page.original);
   Machine& machine = hardening::InstallMachine();
@@ -66,6 +67,10 @@ Outcome RunOnce(const Page& page, FaultOp op, long n, int error) {
   pagemend::Tuning.readBuffer = 512;
   pagemend::Tuning.writeBuffer = 700;
   pagemend::Tuning.bytesPerPoll = 1024;
+  pagemend::Tuning.pieceBytes = 600;
+  pagemend::Tuning.pieceMargin = 100;
+  pagemend::Tuning.pieceLookahead = 200;
+  pagemend::Tuning.pieceWorkers = pieces ? 3 : 0;
   EXPECT_EQ(platform::dos::ChangeDirectory("C:\\WEB"), 0);
   Outcome run;
   run.status = hardening::Run([&] {
@@ -99,38 +104,40 @@ TEST(ConverterFaults, EveryFailingFileOperationLeavesThePageWholeAndIsReported) 
   const FaultOp ops[] = {FaultOp::kOpen,  FaultOp::kRead,  FaultOp::kWrite,
                          FaultOp::kFlush, FaultOp::kClose, FaultOp::kRename};
   const int errors[] = {61, 72, 71};
-  for (FaultOp op : ops) {
-    for (int error : errors) {
-      long failures = 0;
-      long n = 1;
-      for (;; ++n) {
-        SCOPED_TRACE(std::string(OpName(op)) + " #" + std::to_string(n) + " error " +
-                     std::to_string(error));
-        const Outcome run = RunOnce(page, op, n, error);
-        // The page is never lost, and BWTEMP.WEB takes its place only after a whole conversion.
-        ASSERT_TRUE(run.pageThere);
-        if (run.page == page.converted) {
-          EXPECT_TRUE(run.oldThere);
-          EXPECT_EQ(run.old, page.original);
-        } else {
+  for (const bool pieces : {false, true}) {
+    for (FaultOp op : ops) {
+      for (int error : errors) {
+        long failures = 0;
+        long n = 1;
+        for (;; ++n) {
+          SCOPED_TRACE(std::string(OpName(op)) + " #" + std::to_string(n) + " error " +
+                       std::to_string(error) + (pieces ? " in pieces" : ""));
+          const Outcome run = RunOnce(page, op, n, error, pieces);
+          // The page is never lost, and BWTEMP.WEB takes its place only after a whole conversion.
+          ASSERT_TRUE(run.pageThere);
+          if (run.page == page.converted) {
+            EXPECT_TRUE(run.oldThere);
+            EXPECT_EQ(run.old, page.original);
+          } else {
+            EXPECT_EQ(run.page, page.original);
+          }
+          if (!run.fired) {
+            // Past the last operation of this kind: the run is a clean one.
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.page, page.converted);
+            break;
+          }
+          ++failures;
+          EXPECT_TRUE(run.reported);
+          EXPECT_NE(run.status, 0);
+          EXPECT_NE(run.status, platform::headless::kScriptExhausted);  // no box left waiting
           EXPECT_EQ(run.page, page.original);
+          ASSERT_LT(n, 1000);
         }
-        if (!run.fired) {
-          // Past the last operation of this kind: the run is a clean one.
-          EXPECT_EQ(run.status, 0);
-          EXPECT_EQ(run.page, page.converted);
-          break;
-        }
-        ++failures;
-        EXPECT_TRUE(run.reported);
-        EXPECT_NE(run.status, 0);
-        EXPECT_NE(run.status, platform::headless::kScriptExhausted);  // no box left waiting
-        EXPECT_EQ(run.page, page.original);
-        ASSERT_LT(n, 1000);
+        std::printf("converter sweep %-6s error %d%s: %ld runs, %ld failing\n", OpName(op), error,
+                    pieces ? " in pieces" : "", n, failures);
+        EXPECT_GT(failures, 0);
       }
-      std::printf("converter sweep %-6s error %d: %ld runs, %ld failing\n", OpName(op), error, n,
-                  failures);
-      EXPECT_GT(failures, 0);
     }
   }
 }
