@@ -1,11 +1,12 @@
 // The converter's byte loop (ConvertPage) on arbitrary pages, with small and odd buffer sizes and
 // keys arriving during the conversion: no crash, no read outside the page, and the output equals
 // that of a plain byte-by-byte model of the rewriter (so every byte outside a rewritten reference
-// reaches the output unchanged and in order). A quit confirmed during the conversion leaves a
-// prefix of the model's output in BWTEMP.WEB.
+// reaches the output unchanged and in order). A quit confirmed during the conversion leaves in
+// BWTEMP.WEB the model's output of the passes up to the last byte consumed.
 //
 // Input: byte 0 picks the read buffer, write buffer and poll stretch; byte 1 picks the keys
-// (none, a stray key, ESC then N, ESC then Y) and the poll they arrive at; the rest is the page.
+// (none, a stray key, ESC then N, ESC then Y) and the poll they arrive at; the two together pick
+// how the page is cut into pieces for the worker threads; the rest is the page.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,10 +39,6 @@ std::string ReadHost(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool IsPrefix(const std::string& part, const std::string& whole) {
-  return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,6 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pagemend::Tuning.readBuffer = kReadSizes[(tuning & 0x0F) % 6];
   pagemend::Tuning.writeBuffer = kWriteSizes[((tuning >> 4) & 0x07) % 5];
   pagemend::Tuning.bytesPerPoll = kStretches[(tuning >> 6) & 0x03];
+  // Pieces on worker threads (or none): pieces of a few bytes, workers starting at their piece or
+  // before it, views ending at the piece or beyond it.
+  struct Pieces {
+    size_t bytes, margin, lookahead;
+    int workers;
+  };
+  static const Pieces kPieces[] = {
+      {0, 0, 0, 0}, {7, 3, 5, 2}, {16, 0, 24, 3}, {32, 16, 0, 1}, {64, 64, 64, 4}};
+  const Pieces& pieces = kPieces[(tuning ^ (keys * 7u)) % 5];
+  pagemend::Tuning.pieceBytes = pieces.bytes;
+  pagemend::Tuning.pieceMargin = pieces.margin;
+  pagemend::Tuning.pieceLookahead = pieces.lookahead;
+  pagemend::Tuning.pieceWorkers = pieces.workers;
 
   platform::headless::Install();
   varnolib::InitSharedScreen();
@@ -91,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::dos::CloseAll();
   const std::string output = ReadHost(tempPath);
 
-  const rewriter_model::Result model = rewriter_model::Rewrite(page);
+  const rewriter_model::Result model = rewriter_model::Rewrite(page, status == pagemend::kExitQuit);
   if (status == -1) {
     // Every byte consumed, nothing read past the end (that would end with a read failure).
     if (readPos != pagemend::PageLength) std::abort();
@@ -99,7 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pagemend::ChangeCount != model.changes) std::abort();
   } else if (status == pagemend::kExitQuit) {
     if (keyMode != 3) std::abort();
-    if (!IsPrefix(output, model.out)) std::abort();
+    // The output of the passes up to the last byte consumed, no more and no less.
+    const rewriter_model::Pass* last = nullptr;
+    for (const rewriter_model::Pass& pass : model.passes) {
+      if (pass.last == readPos) last = &pass;
+    }
+    if (readPos != 0 && last == nullptr) std::abort();
+    if (output != model.out.substr(0, last != nullptr ? last->outLength : 0)) std::abort();
   } else {
     std::abort();  // a read or write failure on a sound disk, or a key wait left unanswered
   }
