@@ -46,6 +46,8 @@ ConverterTuning Tuning;
 namespace {
 
 constexpr char kTempName[] = "BWTEMP.WEB";
+constexpr char kPageLabel[] = "the page";
+constexpr int64_t kNoHold = INT64_MAX;
 
 // Set on a worker thread that converts a piece of the page (see ConvertPiece): there the page is
 // only the piece's view, and the output only the piece's buffer.
@@ -53,8 +55,6 @@ constinit thread_local bool onWorker = false;
 // Thrown on a worker thread when a pass needs page bytes beyond the piece's view, or more room
 // than its buffer has; the program's thread then converts that piece itself.
 struct OutOfPiece {};
-constexpr char kPageLabel[] = "the page";
-constexpr int64_t kNoHold = INT64_MAX;
 
 // The searches below look at the page 16 bytes at a time. `room` is the number of bytes readable
 // from p on (at least n): a last block that would end beyond it is searched byte by byte.
@@ -125,12 +125,12 @@ class TempWriter {
   }
   bool active() const { return active_; }
   size_t length() const { return len_; }
-  // Keeps only the first n bytes written.
   // The first n bytes of the vector count as written (n at most the capacity).
   void SetLength(size_t n) { len_ = std::min(n, cap_); }
 
   void Put(const char* p, size_t n) {
     if (n > cap_ - len_) {
+      if (onWorker) throw OutOfPiece{};
       Drain();
       if (n >= cap_) {
         WriteOut(p, n);
@@ -176,7 +176,6 @@ class TempWriter {
   // writes it in the background and gives back another one), a small one is copied.
   void Drain() {
     if (len_ == 0) return;
-    if (onWorker) throw OutOfPiece{};
     const size_t n = len_;
     len_ = 0;
     if (cap_ < kHandOver) {
@@ -827,6 +826,7 @@ struct Piece {
 constexpr size_t kMaxPieces = 8;
 struct PieceLine {
   std::array<Piece, kMaxPieces> pieces;
+  size_t slots = 1;  // the pieces in use, the first ones (each keeps its buffers)
   size_t first = 0;  // the oldest piece handed out
   size_t count = 0;  // pieces handed out and not yet taken
   std::mutex mutex;
@@ -875,7 +875,7 @@ void ConvertPiece(Piece& piece, int64_t pageLength, int64_t stretch, size_t capa
 void SettlePieces() {
   std::unique_lock<std::mutex> lock(line.mutex);
   for (size_t i = 0; i < line.count; ++i) {
-    Piece& piece = line.pieces[(line.first + i) % kMaxPieces];
+    Piece& piece = line.pieces[(line.first + i) % line.slots];
     line.ready.wait(lock, [&piece] { return piece.done; });
     platform::dos::ReleaseView(piece.view);
   }
@@ -902,12 +902,14 @@ void ConvertInPieces() {
   const int64_t margin = static_cast<int64_t>(Tuning.pieceMargin);
   const int64_t lookahead = static_cast<int64_t>(Tuning.pieceLookahead);
   const size_t capacity = static_cast<size_t>(size + margin + lookahead);
-  const size_t inFlight = std::min<size_t>(kMaxPieces, static_cast<size_t>(PieceWorkers()) + 2);
+  // The piece being taken, one for each worker and one waiting.
+  line.slots = std::min<size_t>(kMaxPieces, static_cast<size_t>(PieceWorkers()) + 2);
+  line.first = line.count = 0;
   int64_t next = ReadPos + 1;  // where the next piece begins
-  // Hands out the next piece, while there is one and room for it.
+  // Hands out the next pieces, while there are some and room for them.
   const auto handOut = [&] {
-    while (line.count < inFlight && next <= PageLength) {
-      Piece& piece = line.pieces[(line.first + line.count) % kMaxPieces];
+    while (line.count < line.slots && next <= PageLength) {
+      Piece& piece = line.pieces[(line.first + line.count) % line.slots];
       piece.begin = next;
       piece.end = std::min(PageLength + 1, next + size);
       next = piece.end;
@@ -966,7 +968,7 @@ void ConvertInPieces() {
     changesBefore = ChangeCount;
     writer.Drain();
     platform::dos::ReleaseView(piece.view);
-    line.first = (line.first + 1) % kMaxPieces;
+    line.first = (line.first + 1) % line.slots;
     --line.count;
     handOut();
   }
