@@ -4,7 +4,8 @@
 # at the delete question, which then keeps OLDWEB.HTM), side by side with
 # `cat page > out`, `dd bs=256K` (a copy through read and write, where cat may copy inside the
 # kernel) and a perl one-liner doing a comparable rewrite, and reports the best wall time of a
-# few runs and pagemend's peak memory.
+# few runs and pagemend's peak memory. pagemend runs twice: as it is (a large page converted in
+# pieces on worker threads) and with VARNO_WORKERS=0 (all of it on the program's thread).
 #
 #   bench/pagemend/bench.sh [SIZE_MB ...]     (default: 20 200)
 # Environment: VARNO_BINARY_DIR (default build/default, built when pagemend is missing),
@@ -47,7 +48,8 @@ best() {
   echo "$b"
 }
 
-printf '%-8s %9s %9s %13s %9s %13s %18s\n' "page" "cat (s)" "dd (s)" "pagemend (s)" "perl (s)" "pagemend/cat" "pagemend peak RSS"
+printf '%-8s %9s %9s %13s %14s %9s %13s %18s\n' "page" "cat (s)" "dd (s)" "pagemend (s)" \
+  "no workers (s)" "perl (s)" "pagemend/cat" "pagemend peak RSS"
 for size in "${sizes[@]}"; do
   page="$work/page-$size.htm"
   [ -f "$page" ] || python3 "$here/bench/pagemend/make_page.py" "$size" "$page"
@@ -57,11 +59,12 @@ for size in "${sizes[@]}"; do
   t_cat=$(best "$prep" "cat '$dir/page.htm' > '$dir/out'")
   t_dd=$(best "$prep" "dd if='$dir/page.htm' of='$dir/out' bs=256K status=none")
   t_pm=$(best "$prep" "cd '$dir' && printf 'Y' | '$bin' page.htm")
+  t_pm0=$(best "$prep" "cd '$dir' && printf 'Y' | VARNO_WORKERS=0 '$bin' page.htm")
   t_perl=$(best "$prep" "perl -pe '$perl_rewrite' '$dir/page.htm' > '$dir/out'")
   eval "$prep"
   (cd "$dir" && printf 'Y' | /usr/bin/time -o "$work/time" -f "%M" "$bin" page.htm >/dev/null)
   rss=$(tail -n 1 "$work/time")
   ratio=$(awk "BEGIN{printf \"%.2f\", $t_pm / ($t_cat > 0 ? $t_cat : 0.001)}")
-  printf '%-8s %9s %9s %13s %9s %13s %15s kB\n' "${size} MB" "$t_cat" "$t_dd" "$t_pm" "$t_perl" \
-    "$ratio" "$rss"
+  printf '%-8s %9s %9s %13s %14s %9s %13s %15s kB\n' "${size} MB" "$t_cat" "$t_dd" "$t_pm" \
+    "$t_pm0" "$t_perl" "$ratio" "$rss"
 done
