@@ -7,7 +7,8 @@
 //
 // ReadView reads without copying: the file is mapped into memory a window at a time and the
 // caller reads the bytes where they are. A file that cannot be mapped is read into a buffer of
-// the layer instead.
+// the layer instead. HoldView maps a piece of a file the same way, apart from the file's position,
+// for another thread to read.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
