@@ -9,6 +9,9 @@
 // date once for every Tuning.bytesPerPoll bytes consumed. The bytes written, the numbers shown at
 // each poll and the keys taken are those of a byte-by-byte loop that polls on every pass; only the
 // number of polls between two keys differs, by microseconds.
+//
+// A page longer than Tuning.pieceBytes is converted in pieces on the platform's worker threads,
+// with the same passes and the same results (see "Pieces on worker threads" below).
 #include "pagemend/converter.h"
 
 #include <algorithm>
