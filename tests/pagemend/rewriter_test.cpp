@@ -221,13 +221,25 @@ std::string RandomPage(std::mt19937& rng) {
 
 TEST_F(RewriterTest, RandomPagesMatchTheByteByByteModel) {
   std::mt19937 rng(20261223);
-  std::vector<pagemend::ConverterTuning> tunings = {{}, {1, 1, 1}, {7, 5, 3}};
-  tunings.insert(tunings.end(), std::begin(kPieceTunings), std::end(kPieceTunings));
+  const pagemend::ConverterTuning tunings[] = {{}, {1, 1, 1}, {7, 5, 3}};
   for (int i = 0; i < 3000; ++i) {
     const std::string page = RandomPage(rng);
     if (page.empty()) continue;
     const rewriter_model::Result m = rewriter_model::Rewrite(page);
-    pagemend::Tuning = tunings[static_cast<size_t>(i) % tunings.size()];
+    pagemend::Tuning = tunings[i % 3];
+    const Converted got = Convert(page);
+    ASSERT_EQ(got.output, m.out) << "page: " << page;
+    ASSERT_EQ(got.changes, m.changes) << "page: " << page;
+  }
+}
+
+TEST_F(RewriterTest, RandomPagesInPiecesMatchTheByteByByteModel) {
+  std::mt19937 rng(19980101);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string page = RandomPage(rng);
+    if (page.empty()) continue;
+    const rewriter_model::Result m = rewriter_model::Rewrite(page);
+    pagemend::Tuning = kPieceTunings[static_cast<size_t>(i) % std::size(kPieceTunings)];
     const Converted got = Convert(page);
     ASSERT_EQ(got.output, m.out) << "page: " << page;
     ASSERT_EQ(got.changes, m.changes) << "page: " << page;
