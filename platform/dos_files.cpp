@@ -88,24 +88,20 @@ struct File {
   void Unmap();
 };
 
+// Maps `length` bytes of the file at fd from `start` (a multiple of the page size), read-only;
+// `populate`: with the page tables set up at once. nullptr when it cannot be mapped.
+char* MapPages(int fd, int64_t start, size_t length, bool populate) {
+  void* m = mmap(nullptr, length, PROT_READ, MAP_SHARED | (populate ? MAP_POPULATE : 0), fd,
+                 static_cast<off_t>(start));
+  return m != MAP_FAILED ? static_cast<char*>(m) : nullptr;
+}
+
 // The thread that maps the next window of a file read through ReadView while the caller reads
 // the current one, and unmaps the windows it is done with: setting up and tearing down the page
 // tables of a window takes about as long as reading its bytes, and this way it is not the
 // reader's time. The thread starts with the first window asked for.
 class WindowMapper {
  public:
-  WindowMapper() = default;
-  WindowMapper(const WindowMapper&) = delete;
-  WindowMapper& operator=(const WindowMapper&) = delete;
-  ~WindowMapper() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    work_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
   // Starts mapping `length` bytes of f from `pos` (a multiple of the page size). Nothing else
   // may be asked for f until it is taken or dropped.
   void MapAhead(File& f, int64_t pos, size_t length) {
@@ -113,7 +109,14 @@ class WindowMapper {
       std::lock_guard<std::mutex> lock(mutex_);
       f.ahead = File::Ahead{true, false, nullptr, length, pos};
     }
-    Push(Job{&f, f.fd, nullptr, length, pos});
+    const int fd = f.fd;
+    queue_.Push([this, &f, fd, pos, length] {
+      char* map = MapPages(fd, pos, length, true);
+      std::lock_guard<std::mutex> lock(mutex_);
+      f.ahead.map = map;
+      f.ahead.done = true;
+      done_.notify_all();
+    });
   }
 
   // Waits for the mapping asked for f and hands it over (map nullptr when it failed or none was
@@ -128,54 +131,14 @@ class WindowMapper {
   }
 
   // Unmaps in the background.
-  void Unmap(char* map, size_t length) { Push(Job{nullptr, -1, map, length, 0}); }
+  void Unmap(char* map, size_t length) {
+    queue_.Push([map, length] { munmap(map, length); });
+  }
 
  private:
-  struct Job {
-    File* file;  // a window to map for this file, or nullptr: `map` to unmap
-    int fd;
-    char* map;
-    size_t length;
-    int64_t pos;
-  };
-
-  // Queues a job, starting the thread with the first one.
-  void Push(const Job& job) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.push_back(job);
-      if (!thread_.joinable()) thread_ = QuietThread([this] { Run(); });
-    }
-    work_.notify_one();
-  }
-
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      work_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      const Job job = jobs_.front();
-      jobs_.pop_front();
-      lock.unlock();
-      if (job.file == nullptr) {
-        munmap(job.map, job.length);
-        lock.lock();
-        continue;
-      }
-      void* m = mmap(nullptr, job.length, PROT_READ, MAP_SHARED | MAP_POPULATE, job.fd,
-                     static_cast<off_t>(job.pos));
-      lock.lock();
-      job.file->ahead.map = m != MAP_FAILED ? static_cast<char*>(m) : nullptr;
-      job.file->ahead.done = true;
-      done_.notify_all();
-    }
-  }
-
   std::mutex mutex_;
-  std::condition_variable work_, done_;
-  std::deque<Job> jobs_;
-  bool stop_ = false;
-  std::thread thread_;
+  std::condition_variable done_;
+  JobQueue queue_{1};  // last: its jobs are done before the lock goes
 };
 
 WindowMapper& Mapper() {
@@ -443,6 +406,23 @@ int DoRead(File& f, int64_t position, char* out, size_t count, size_t& got) {
   return 0;
 }
 
+// Reads `count` bytes at `position` into out, fewer only at the end of the file; 0 or the DOS
+// error.
+int ReadFull(int fd, char* out, size_t count, int64_t position, size_t& got) {
+  got = 0;
+  while (got < count) {
+    ssize_t n =
+        pread(fd, out + got, count - got, static_cast<off_t>(position + static_cast<int64_t>(got)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoToDos(errno, 72);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 // ReadView without a mapping: the bytes from `from` to `end` in f.copy, those already there kept.
 int CopyView(File& f, int64_t from, int64_t end, const char*& data) {
   const int64_t have = f.copyPos + static_cast<int64_t>(f.copy.size());
@@ -455,16 +435,15 @@ int CopyView(File& f, int64_t from, int64_t end, const char*& data) {
   }
   f.copyPos = from;
   f.copy.resize(static_cast<size_t>(end - from));
-  while (next < end) {
-    ssize_t n = pread(f.fd, f.copy.data() + (next - from), static_cast<size_t>(end - next),
-                      static_cast<off_t>(next));
-    if (n < 0) {
-      if (errno == EINTR) continue;
+  if (next < end) {
+    size_t got = 0;
+    if (int e = ReadFull(f.fd, f.copy.data() + (next - from), static_cast<size_t>(end - next), next,
+                         got);
+        e != 0) {
       f.copy.clear();
-      return ErrnoToDos(errno, 72);
+      return e;
     }
-    if (n == 0) break;
-    next += n;
+    next += static_cast<int64_t>(got);
   }
   f.copy.resize(static_cast<size_t>(next - from));
   data = f.copy.data();
@@ -517,10 +496,8 @@ int DoView(File& f, int64_t from, size_t count, const char*& data, size_t& got) 
         f.mapLen = next.len;
         f.mapPos = next.pos;
       } else {
-        void* m = mmap(nullptr, static_cast<size_t>(stop - start), PROT_READ,
-                       MAP_SHARED | MAP_POPULATE, f.fd, static_cast<off_t>(start));
-        if (m != MAP_FAILED) {
-          f.map = static_cast<char*>(m);
+        f.map = MapPages(f.fd, start, static_cast<size_t>(stop - start), true);
+        if (f.map != nullptr) {
           f.mapLen = static_cast<size_t>(stop - start);
           f.mapPos = start;
         } else {
@@ -712,10 +689,8 @@ int HoldView(int number, int64_t position, size_t count, HeldView& view) {
     static const int64_t page = sysconf(_SC_PAGESIZE);
     const int64_t start = position - position % page;
     // Not populated: the pages come in on the thread that reads them.
-    void* m = mmap(nullptr, static_cast<size_t>(end - start), PROT_READ, MAP_SHARED, f->fd,
-                   static_cast<off_t>(start));
-    if (m != MAP_FAILED) {
-      view.map = static_cast<char*>(m);
+    view.map = MapPages(f->fd, start, static_cast<size_t>(end - start), false);
+    if (view.map != nullptr) {
       view.mapLength = static_cast<size_t>(end - start);
       view.data = view.map + (position - start);
       view.length = static_cast<size_t>(end - position);
@@ -725,16 +700,9 @@ int HoldView(int number, int64_t position, size_t count, HeldView& view) {
   }
   view.copy.resize(static_cast<size_t>(end - position));
   size_t got = 0;
-  while (got < view.copy.size()) {
-    ssize_t n = pread(f->fd, view.copy.data() + got, view.copy.size() - got,
-                      static_cast<off_t>(position + static_cast<int64_t>(got)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      view.copy.clear();
-      return ErrnoToDos(errno, 72);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
+  if (int e = ReadFull(f->fd, view.copy.data(), view.copy.size(), position, got); e != 0) {
+    view.copy.clear();
+    return e;
   }
   view.copy.resize(got);
   view.data = view.copy.data();

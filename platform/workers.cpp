@@ -1,16 +1,11 @@
-// The worker threads: a queue of jobs taken by a few threads started with the first job.
+// The worker threads: one queue of jobs for the whole program, and the job queue itself.
 #include "platform/workers.h"
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
-#include <string>
-#include <vector>
 
 namespace platform {
 
@@ -26,59 +21,8 @@ int CountFromHost() {
   return processors <= 1 ? 0 : static_cast<int>(std::min(processors - 1, 3U));
 }
 
-class Workers {
- public:
-  Workers() = default;
-  Workers(const Workers&) = delete;
-  Workers& operator=(const Workers&) = delete;
-  // The queue is worked off before the threads stop: a job may still be waited for.
-  ~Workers() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    work_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-
-  void Start(std::function<void()> job, int count) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.push_back(std::move(job));
-      // A thread more while more jobs wait than threads do, up to `count`.
-      if (static_cast<int>(threads_.size()) < count && jobs_.size() > idle_) {
-        threads_.push_back(QuietThread([this] { Run(); }));
-      }
-    }
-    work_.notify_one();
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      ++idle_;
-      work_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-      --idle_;
-      if (jobs_.empty()) return;
-      std::function<void()> job = std::move(jobs_.front());
-      jobs_.pop_front();
-      lock.unlock();
-      job();
-      lock.lock();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable work_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> threads_;
-  size_t idle_ = 0;  // threads waiting for a job
-  bool stop_ = false;
-};
-
-Workers& Pool() {
-  static Workers pool;
+JobQueue& Pool() {
+  static JobQueue pool(WorkerCount());
   return pool;
 }
 
@@ -90,7 +34,43 @@ int WorkerCount() {
 }
 
 void StartJob(std::function<void()> job) {
-  Pool().Start(std::move(job), std::max(WorkerCount(), 1));
+  Pool().Push(std::move(job));
+}
+
+JobQueue::~JobQueue() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void JobQueue::Push(std::function<void()> job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(std::move(job));
+    // A thread more while more jobs wait than threads do.
+    if (threads_.size() < limit_ && jobs_.size() > idle_) {
+      threads_.push_back(QuietThread([this] { Run(); }));
+    }
+  }
+  work_.notify_one();
+}
+
+void JobQueue::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    ++idle_;
+    work_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+    --idle_;
+    if (jobs_.empty()) return;
+    std::function<void()> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    job();
+    lock.lock();
+  }
 }
 
 std::thread QuietThread(std::function<void()> body) {
