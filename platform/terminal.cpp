@@ -247,6 +247,16 @@ bool TerminalHasColors(const char* term, const char* colorterm) {
   return t == "st";
 }
 
+bool TerminalCanAddressCursor(const char* term) {
+  if (term == nullptr || *term == '\0') return false;
+  const std::string_view t(term);
+  for (std::string_view printing : {"dumb", "unknown", "dialup", "network", "lpr", "printer",
+                                    "glasstty", "tty33", "tty35", "tty37", "tty43"}) {
+    if (t == printing) return false;
+  }
+  return true;
+}
+
 uint8_t ChooseVideoMode(const char* forced, bool noColor, bool hasColors, int rows, int cols,
                         bool& tooSmall) {
   tooSmall = false;
