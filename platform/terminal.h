@@ -7,9 +7,11 @@
 // ends. Polling the keyboard (ReadKeyNoWait) costs a few nanoseconds: the terminal is asked at
 // most about once a millisecond, and a changed screen is presented from there at the frame rate.
 //
-// The terminal is given back as it was on every way out: a normal end, EndProgram, SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT and the crash signals (then the signal's own action). Ctrl-Z (SIGTSTP)
-// suspends with the terminal restored; SIGCONT and SIGWINCH redraw.
+// While the program runs, the terminal is asked to send Alt+key as ESC and the key (xterm's
+// metaSendsEscape mode, saved first), so that Alt-S arrives as Alt-S in a UTF-8 locale too.
+// The terminal is given back as it was (modes, screen, that mode) on every way out: a normal end,
+// EndProgram, SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crash signals (then the signal's own
+// action). Ctrl-Z (SIGTSTP) suspends with the terminal restored; SIGCONT and SIGWINCH redraw.
 //
 // Settings, from the environment:
 //   VARNO_VIDEO_MODE  a number 0-255: the video mode reported to the program, whatever the
