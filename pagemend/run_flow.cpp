@@ -203,7 +203,8 @@ void RunConverter(const std::string& commandTail) {
   varnolib::ChooseYesNo(answer, arrowMode, arrow);
   if (answer == varnolib::EscChar || answer == "N") {
     varnolib::ClearScreen();
-    platform::EndProgram(kExitConverted);
+    // An ESC that stands in for input that ran out is no answer.
+    platform::EndProgram(platform::InputRanOut() ? platform::kInputExhausted : kExitConverted);
   }
 
   // Progress screen.

@@ -93,8 +93,27 @@ const std::vector<KeySequence> kTable = [] {
       Fn("\x1b[[C", 3, KS::kFixed),
       Fn("\x1b[[D", 4, KS::kFixed),
       Fn("\x1b[[E", 5, KS::kFixed),
-      // Shift-Tab; the keypad's Enter in application mode.
+      // rxvt and the Linux console number Shift-F3..F10 on from 25 (Shift-F1 and Shift-F2 are
+      // the F11 and F12 numbers); rxvt's ^ forms add Ctrl, and the PC gives Ctrl over Shift.
+      {"\x1b[25~", true, kShiftF[2]},
+      {"\x1b[26~", true, kShiftF[3]},
+      {"\x1b[28~", true, kShiftF[4]},
+      {"\x1b[29~", true, kShiftF[5]},
+      {"\x1b[31~", true, kShiftF[6]},
+      {"\x1b[32~", true, kShiftF[7]},
+      {"\x1b[33~", true, kShiftF[8]},
+      {"\x1b[34~", true, kShiftF[9]},
+      {"\x1b[25^", true, kCtrlF[2]},
+      {"\x1b[26^", true, kCtrlF[3]},
+      {"\x1b[28^", true, kCtrlF[4]},
+      {"\x1b[29^", true, kCtrlF[5]},
+      {"\x1b[31^", true, kCtrlF[6]},
+      {"\x1b[32^", true, kCtrlF[7]},
+      {"\x1b[33^", true, kCtrlF[8]},
+      {"\x1b[34^", true, kCtrlF[9]},
+      // Shift-Tab (the Linux console sends ESC Tab); the keypad's Enter in application mode.
       {"\x1b[Z", true, 15},
+      {"\x1b\t", true, 15},
       {"\x1bOM", false, 13},
   };
 }();
@@ -110,11 +129,12 @@ class Expanded {
       const std::string_view b = k.bytes;
       for (int m = 2; m <= 16; ++m) {
         const int bits = m - 1;
+        // The PC gives Alt over Ctrl (Ctrl+Alt+Left is Alt-Left) and Ctrl over Shift.
         uint8_t code = k.code;
-        if (bits & 4) {
+        if ((bits & 10) && k.alt) {
+          code = k.alt;
+        } else if (bits & 4) {
           code = k.ctrl ? k.ctrl : k.code;
-        } else if (bits & 10) {
-          code = k.alt ? k.alt : k.code;
         } else if (bits & 1) {
           code = k.shift ? k.shift : k.code;
         }
@@ -153,6 +173,9 @@ class Expanded {
     Add("\x1b"
         "0",
         true, 129);
+    // Alt with the two keys right of the digits.
+    Add("\x1b-", true, 130);
+    Add("\x1b=", true, 131);
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     // Keep the first of equal sequences (the table's own entry before a generated one).

@@ -4,7 +4,8 @@
 // control code), an extended key is byte 0 followed by the PC scan code. One table of byte
 // sequences (KeySequences) names what terminals send for the keys that have no byte of their own:
 // the CSI and SS3 forms of xterm, VTE terminals, tmux and screen, rxvt and the Linux console,
-// each with its modifier variants, and the Alt forms (ESC prefix) of letters and digits. Bytes
+// each with its modifier variants, and the Alt forms (ESC prefix) of letters, digits, minus and
+// equals. ESC followed by any other byte is not an Alt form (ESC ESC is two ESC keys). Bytes
 // the table does not name decode as themselves (printable characters, Ctrl-letters), as UTF-8
 // characters turned back into code page 437, or as 8-bit meta (high bit set = Alt).
 //
@@ -24,8 +25,9 @@ namespace platform {
 // kFixed none; kCsiFinal "ESC [ X" also as "ESC [ 1 ; m X"; kSs3 "ESC O X" also as
 // "ESC O m X" and "ESC [ 1 ; m X"; kTilde "ESC [ n ~" also as "ESC [ n ; m ~" and rxvt's
 // "ESC [ n $" (Shift), "ESC [ n ^" (Ctrl), "ESC [ n @" (Ctrl-Shift). m is 1 + Shift 1 + Alt 2 +
-// Ctrl 4 (+ Meta 8, taken as Alt). With a modifier the key becomes its Ctrl, Alt or Shift form
-// (scan codes; 0 where the PC has none, and the plain key is given).
+// Ctrl 4 (+ Meta 8, taken as Alt). With a modifier the key becomes its Alt, Ctrl or Shift form,
+// in that order as the PC gives them (Ctrl+Alt+Left is Alt-Left); scan codes, 0 where the PC
+// has none, and the plain key is given.
 struct KeySequence {
   enum Modifiers : uint8_t { kFixed, kCsiFinal, kSs3, kTilde };
   std::string_view bytes;
@@ -35,7 +37,7 @@ struct KeySequence {
   Modifiers modifiers = kFixed;
 };
 
-// The table (the Alt-letter and Alt-digit forms are added to it by the decoder).
+// The table (the Alt forms of letters, digits, minus and equals are added to it by the decoder).
 const std::vector<KeySequence>& KeySequences();
 
 // Decoder state: bytes of a key not complete yet.

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/keydecode.h"
 #include "platform/programs.h"
 #include "platform/terminal.h"
 
@@ -32,6 +31,51 @@ std::string PlainScreenText(const ScreenState& screen) {
     text.push_back('\n');
   }
   return text;
+}
+
+void PlainKeys::Feed(std::string_view bytes, std::vector<std::string>& keys) {
+  std::string run;  // bytes for the decoder, handed over together
+  for (const char b : bytes) {
+    if (cr_) {
+      cr_ = false;
+      if (b == '\n') {
+        LineEnd(run, keys);
+        continue;
+      }
+      run.push_back('\r');  // a lone CR is RETURN
+      lineEmpty_ = false;
+    }
+    if (b == '\r') {
+      cr_ = true;
+    } else if (b == '\n') {
+      LineEnd(run, keys);
+    } else {
+      run.push_back(b);
+      lineEmpty_ = false;
+    }
+  }
+  if (!run.empty()) DecodeKeyBytes(decoder_, run, keys);
+}
+
+void PlainKeys::LineEnd(std::string& run, std::vector<std::string>& keys) {
+  if (lineEmpty_) run.push_back('\r');
+  DecodeKeyBytes(decoder_, run, keys);
+  run.clear();
+  DecodeKeyTimeout(decoder_, keys);
+  lineEmpty_ = true;
+}
+
+void PlainKeys::Settle(std::vector<std::string>& keys) {
+  if (cr_) {
+    cr_ = false;
+    lineEmpty_ = false;
+    DecodeKeyBytes(decoder_, "\r", keys);
+  }
+  DecodeKeyTimeout(decoder_, keys);
+}
+
+bool InputRanOut() {
+  return ActiveBackend().InputRanOut();
 }
 
 namespace {
@@ -119,11 +163,17 @@ class PlainBackend final : public Backend {
 
   [[noreturn]] void End(int status) override {
     WriteScreen();
+    if (status == kInputExhausted && ranOut_ && !told_) {
+      std::fprintf(stderr, "%s: the input has ended before the program was done\n",
+                   program_invocation_short_name);
+    }
     std::exit(status);
   }
 
+  bool InputRanOut() const override { return ranOut_; }
+
  private:
-  bool InputOver() const { return ended_ && !DecoderWaiting(decoder_); }
+  bool InputOver() const { return ended_ && !keyReader_.Waiting(); }
 
   // The next key, or ESC once the input is over; too many of those end the program.
   std::string NextKey() {
@@ -132,9 +182,11 @@ class PlainBackend final : public Backend {
       keys_.pop_front();
       return key;
     }
+    ranOut_ = true;
     if (++escapesAtEnd_ > kEscapesAtEnd) {
       std::fprintf(stderr, "%s: the input has ended and the program still waits for keys\n",
                    program_invocation_short_name);
+      told_ = true;
       EndProgram(kInputExhausted);
     }
     return std::string(1, '\x1b');
@@ -144,7 +196,7 @@ class PlainBackend final : public Backend {
   // sequence cut short is settled after the ESC delay).
   void FillFromInput(bool block) {
     if (ended_) return;
-    const bool waiting = DecoderWaiting(decoder_);
+    const bool waiting = keyReader_.Waiting();
     int timeout = 0;
     if (block) timeout = waiting ? static_cast<int>(escDelay_.count()) : -1;
     pollfd p{in_, POLLIN, 0};
@@ -164,7 +216,7 @@ class PlainBackend final : public Backend {
     }
     lastByte_ = SteadyClock::now();
     std::vector<std::string> keys;
-    DecodeKeyBytes(decoder_, std::string_view(buf, static_cast<size_t>(n)), keys);
+    keyReader_.Feed(std::string_view(buf, static_cast<size_t>(n)), keys);
     for (std::string& k : keys) keys_.push_back(std::move(k));
   }
 
@@ -175,7 +227,7 @@ class PlainBackend final : public Backend {
 
   void Settle() {
     std::vector<std::string> keys;
-    DecodeKeyTimeout(decoder_, keys);
+    keyReader_.Settle(keys);
     for (std::string& k : keys) keys_.push_back(std::move(k));
   }
 
@@ -198,9 +250,11 @@ class PlainBackend final : public Backend {
 
   int in_;
   int out_;
-  KeyDecoder decoder_;
+  PlainKeys keyReader_;
   std::deque<std::string> keys_;
   bool ended_ = false;
+  bool ranOut_ = false;  // a wait got a stand-in ESC
+  bool told_ = false;    // the end of the input was reported on standard error
   int escapesAtEnd_ = 0;
   uint8_t videoMode_ = 3;
   std::string lastText_;

@@ -131,6 +131,14 @@ MemoryFigures Memory();
 // by the test (see platform/headless.h) and the test process goes on.
 [[noreturn]] void EndProgram(int status);
 
+// The status of a program whose keys came from a pipe that ran out before the program was done.
+inline constexpr int kInputExhausted = 3;
+
+// True once the keyboard's input has run out and a wait for a key got a stand-in ESC for want of
+// one (only a run through a pipe has an end of input: the plain backend). A program tells by it a
+// question declined with ESC from one left unanswered, and ends with kInputExhausted.
+bool InputRanOut();
+
 // Presents the screen now (backends that buffer output flush it). The library does not need to
 // call this: a backend presents before every wait for a key, every timed wait and the end.
 void Present();
@@ -163,6 +171,8 @@ class Backend {
   [[noreturn]] virtual void End(int status) = 0;
   // Called once the screen model was reset by SetTextMode80x25, so a backend may redraw.
   virtual void ScreenReset() {}
+  // See platform::InputRanOut.
+  virtual bool InputRanOut() const { return false; }
 };
 
 // Installs a backend; the previous one is destroyed. The screen model is reset to blanks in
@@ -172,8 +182,9 @@ void InstallBackend(std::unique_ptr<Backend> backend);
 Backend& ActiveBackend();
 
 // For programs: installs the backend that fits how the program runs, the terminal backend when
-// standard input and output are terminals, the plain backend otherwise. Settings are read from
-// the environment (see the README).
+// standard input and output are terminals and TERM names one that can move the cursor (see
+// platform/terminal.h, TerminalCanAddressCursor), the plain backend otherwise. Settings are read
+// from the environment (see the README).
 void StartForUser();
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // Choosing the backend for a program run by a user.
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/plain.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -8,7 +10,9 @@
 namespace platform {
 
 void StartForUser() {
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+  // A terminal that cannot move its cursor shows the screens as a pipe does, one after another.
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) &&
+      TerminalCanAddressCursor(std::getenv("TERM"))) {
     InstallBackend(MakeTerminalBackend());
   } else {
     InstallBackend(MakePlainBackend(STDIN_FILENO, STDOUT_FILENO));

@@ -247,6 +247,16 @@ bool TerminalHasColors(const char* term, const char* colorterm) {
   return t == "st";
 }
 
+bool TerminalCanAddressCursor(const char* term) {
+  if (term == nullptr || *term == '\0') return false;
+  const std::string_view t(term);
+  for (std::string_view printing : {"dumb", "unknown", "dialup", "network", "lpr", "printer",
+                                    "glasstty", "tty33", "tty35", "tty37", "tty43"}) {
+    if (t == printing) return false;
+  }
+  return true;
+}
+
 uint8_t ChooseVideoMode(const char* forced, bool noColor, bool hasColors, int rows, int cols,
                         bool& tooSmall) {
   tooSmall = false;
@@ -290,8 +300,9 @@ namespace {
 // State the signal handlers need; only async-signal-safe calls touch it there.
 struct Tty {
   termios saved{};
-  volatile sig_atomic_t raw = 0;        // the terminal is in our raw mode
-  volatile sig_atomic_t alternate = 0;  // the alternate screen is shown
+  volatile sig_atomic_t raw = 0;         // the terminal is in our raw mode
+  volatile sig_atomic_t alternate = 0;   // the alternate screen is shown
+  volatile sig_atomic_t metaEscape = 0;  // Alt is asked to come as an ESC prefix
 };
 Tty g_tty;
 volatile sig_atomic_t g_resized = 0;
@@ -309,6 +320,11 @@ void Wake() {
 
 constexpr char kLeaveAlternate[] = "\x1b[m\x1b[?25h\x1b[?1049l";
 constexpr char kShowCursor[] = "\x1b[m\x1b[?25h";
+// xterm's metaSendsEscape mode: saved, then set, so that Alt+letter comes as ESC and the letter
+// (not as an accented letter in a UTF-8 locale); restored to what was saved. Terminals without
+// the mode ignore both.
+constexpr char kMetaEscapeOn[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char kMetaEscapeRestore[] = "\x1b[?1036r";
 
 void WriteRaw(const char* data, size_t size) {
   while (size > 0) {
@@ -327,14 +343,18 @@ void WriteRaw(const char* data, size_t size) {
   }
 }
 
-// Gives the terminal back: colours and cursor, the normal screen, the saved modes. Safe in a
-// signal handler and when called twice.
+// Gives the terminal back: colours and cursor, the normal screen, the Alt mode, the saved line
+// modes. Safe in a signal handler and when called twice.
 void RestoreTerminal() {
   if (g_tty.alternate) {
     WriteRaw(kLeaveAlternate, sizeof kLeaveAlternate - 1);
     g_tty.alternate = 0;
   } else if (g_tty.raw) {
     WriteRaw(kShowCursor, sizeof kShowCursor - 1);
+  }
+  if (g_tty.metaEscape) {
+    WriteRaw(kMetaEscapeRestore, sizeof kMetaEscapeRestore - 1);
+    g_tty.metaEscape = 0;
   }
   if (g_tty.raw) {
     // With SIGTTOU held back the modes are set even when the shell has already taken the
@@ -353,7 +373,7 @@ void RestoreTerminal() {
 
 // Raw mode: bytes one by one, no echo, no CR/LF translation, no flow control (Ctrl-S and Ctrl-Q
 // are keys), no literal-next (Ctrl-V is a key). Signals stay on: Ctrl-C interrupts, Ctrl-\ quits,
-// Ctrl-Z suspends.
+// Ctrl-Z suspends. Alt is asked to come as an ESC prefix.
 void EnterRaw() {
   termios t = g_tty.saved;
   t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
@@ -367,6 +387,10 @@ void EnterRaw() {
   t.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
   g_tty.raw = 1;
+  if (!g_tty.metaEscape) {
+    WriteRaw(kMetaEscapeOn, sizeof kMetaEscapeOn - 1);
+    g_tty.metaEscape = 1;
+  }
 }
 
 void OnEndingSignal(int sig) {

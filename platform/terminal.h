@@ -7,9 +7,11 @@
 // ends. Polling the keyboard (ReadKeyNoWait) costs a few nanoseconds: the terminal is asked at
 // most about once a millisecond, and a changed screen is presented from there at the frame rate.
 //
-// The terminal is given back as it was on every way out: a normal end, EndProgram, SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT and the crash signals (then the signal's own action). Ctrl-Z (SIGTSTP)
-// suspends with the terminal restored; SIGCONT and SIGWINCH redraw.
+// While the program runs, the terminal is asked to send Alt+key as ESC and the key (xterm's
+// metaSendsEscape mode, saved first), so that Alt-S arrives as Alt-S in a UTF-8 locale too.
+// The terminal is given back as it was (modes, screen, that mode) on every way out: a normal end,
+// EndProgram, SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crash signals (then the signal's own
+// action). Ctrl-Z (SIGTSTP) suspends with the terminal restored; SIGCONT and SIGWINCH redraw.
 //
 // Settings, from the environment:
 //   VARNO_VIDEO_MODE  a number 0-255: the video mode reported to the program, whatever the
@@ -17,7 +19,8 @@
 //                     1 when the terminal is smaller than 80x25, which ends the program)
 //   NO_COLOR          (set and not empty) monochrome: video mode 7, no colours sent
 //   VARNO_ESC_DELAY   milliseconds after which a lone ESC is the ESC key (default 50)
-//   TERM, COLORTERM   whether the terminal has colours
+//   TERM, COLORTERM   whether the terminal has colours; a TERM without cursor addressing (see
+//                     TerminalCanAddressCursor) gets the plain backend instead
 #pragma once
 
 #include <array>
@@ -89,6 +92,14 @@ class ScreenWriter {
 
 // Whether a terminal of this TERM (and COLORTERM) shows colours.
 bool TerminalHasColors(const char* term, const char* colorterm);
+
+// Whether a terminal of this TERM can move its cursor to any cell, which the backend needs. Not
+// when TERM is unset or empty, nor for the terminal types that have no cursor addressing: "dumb"
+// (an editor's shell window and other consoles that only print lines), "unknown", "dialup",
+// "network", the printers "lpr" and "printer", "glasstty" and the teletypes "tty33", "tty35",
+// "tty37" and "tty43". Every other TERM is taken to be a screen terminal; the program does not
+// read the terminal database.
+bool TerminalCanAddressCursor(const char* term);
 
 // The video mode to report. `forced` is VARNO_VIDEO_MODE (nullptr or not a number 0-255: not
 // forced). `tooSmall` tells whether the mode is 1 because the terminal is smaller than 80x25.

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -109,6 +111,84 @@ TEST_F(PlainBackendTest, WaitingOnAtTheEndOfInputEndsTheProgram) {
         _exit(97);
       },
       ::testing::ExitedWithCode(kInputExhausted), "twenty\n.*input has ended");
+}
+
+TEST_F(PlainBackendTest, OnlyAStandInEscCountsAsTheInputRunningOut) {
+  Start("Y\n\x1b\n");
+  EXPECT_EQ(WaitKey(), "Y");
+  EXPECT_EQ(WaitKey(), "\x1b");  // ESC on a line of its own: an answer
+  EXPECT_FALSE(InputRanOut());
+  EXPECT_EQ(WaitKey(), "\x1b");  // the stand-in
+  EXPECT_TRUE(InputRanOut());
+}
+
+TEST_F(PlainBackendTest, EndingForWantOfInputIsReportedOnce) {
+  EXPECT_EXIT(
+      {
+        Start("");
+        WaitKey();
+        EndProgram(kInputExhausted);
+      },
+      ::testing::ExitedWithCode(kInputExhausted), "input has ended before the program was done");
+}
+
+std::string Keys(PlainKeys& reader, const std::string& bytes, bool byteByByte) {
+  std::vector<std::string> keys;
+  if (byteByByte) {
+    for (char b : bytes) reader.Feed(std::string_view(&b, 1), keys);
+  } else {
+    reader.Feed(bytes, keys);
+  }
+  reader.Settle(keys);
+  std::string all;  // keys joined by '|' (no key below holds one)
+  for (const std::string& k : keys) all += (all.empty() ? "" : "|") + k;
+  return all;
+}
+
+TEST(PlainKeys, LinesOfAnswers) {
+  const std::string up = headless::Ext(headless::kUp);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string keys;
+  } cases[] = {
+      {"no line end", "Y", "Y"},
+      {"LF ends the line", "Y\n", "Y"},
+      {"CR LF ends the line", "Y\r\n", "Y"},
+      {"two lines", "Y\nY\n", "Y|Y"},
+      {"one line, two keys", "YN\n", "Y|N"},
+      {"yes(1)", "y\ny\ny\n", "y|y|y"},
+      {"an empty line is RETURN", "\n", "\r"},
+      {"an empty CR LF line is RETURN", "\r\n", "\r"},
+      {"empty lines between answers", "Y\n\nN\n", "Y|\r|N"},
+      {"a lone CR is RETURN", "\r", "\r"},
+      {"a lone CR within a line", "Y\rN\n", "Y|\r|N"},
+      {"a lone CR, then CR LF", "\r\r\n", "\r"},
+      {"ESC on its line is ESC, not Alt with the next line", "\x1b\nY\n", "\x1b|Y"},
+      {"ESC CR LF", "\x1b\r\n", "\x1b"},
+      {"an arrow on its line", "\x1b[A\n", up},
+      {"a sequence cut short by the line end", "\x1b[1\nN", "N"},
+  };
+  for (const auto& c : cases) {
+    PlainKeys whole;
+    EXPECT_EQ(Keys(whole, c.bytes, false), c.keys) << c.what;
+    PlainKeys bytewise;
+    EXPECT_EQ(Keys(bytewise, c.bytes, true), c.keys) << c.what << ", byte by byte";
+  }
+}
+
+TEST(PlainKeys, ACrWaitsForItsLineFeedUntilSettled) {
+  PlainKeys reader;
+  std::vector<std::string> keys;
+  reader.Feed("Y\r", keys);
+  EXPECT_EQ(keys, std::vector<std::string>{"Y"});
+  EXPECT_TRUE(reader.Waiting());
+  reader.Feed("\n", keys);
+  EXPECT_FALSE(reader.Waiting());
+  reader.Feed("\r", keys);
+  reader.Settle(keys);  // no LF came in time: RETURN
+  EXPECT_EQ(keys, (std::vector<std::string>{"Y", "\r"}));
+  EXPECT_FALSE(reader.Waiting());
 }
 
 TEST(PlainScreenText, TrimsTrailingBlanksAndKeepsEveryRow) {

@@ -196,5 +196,16 @@ TEST(TerminalSettings, ColourTerminals) {
   EXPECT_TRUE(TerminalHasColors("vt100", "truecolor"));
 }
 
+TEST(TerminalSettings, TerminalsWithoutCursorAddressingAreNotDrawnOn) {
+  for (const char* term :
+       {"xterm", "screen-256color", "linux", "vt100", "vt52", "dumb-ansi", "some-new-terminal"}) {
+    EXPECT_TRUE(TerminalCanAddressCursor(term)) << term;
+  }
+  for (const char* term : {"dumb", "", "unknown", "lpr", "glasstty", "tty33"}) {
+    EXPECT_FALSE(TerminalCanAddressCursor(term)) << term;
+  }
+  EXPECT_FALSE(TerminalCanAddressCursor(nullptr));
+}
+
 }  // namespace
 }  // namespace platform
