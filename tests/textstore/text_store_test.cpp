@@ -299,6 +299,20 @@ TEST_F(TextStoreTest, LoopingChainReadVisitsEachRecordOnce) {
   hl::TypeKeys("\r");
   EXPECT_EQ(ReadFrom(kStore, 11), Pattern(132, 'd'));
   EXPECT_EQ(hl::KeysLeft(), 0u);  // shown as a broken chain
+
+  // A long chain, 11 to 60, whose last record points back to record 30: each piece once.
+  std::string longLoop = HeaderRecord(60) + HeaderRecord(10) + Zeros(8);
+  std::string expected;
+  for (int32_t r = 11; r <= 60; ++r) {
+    const std::string piece = Pattern(132, static_cast<char>('A' + r % 20));
+    longLoop += DataRecord(0, 7, r == 60 ? 30 : r + 1, piece, 1, ' ', 0);
+    expected += piece;
+  }
+  OpenTextFile("CLOSE");
+  WriteHost("STORE.TXT", longLoop);
+  hl::TypeKeys("\r");
+  EXPECT_EQ(ReadFrom(kStore, 11), expected);
+  EXPECT_EQ(hl::KeysLeft(), 0u);
 }
 
 TEST_F(TextStoreTest, LoopingChainIsReusedAndFreedOnce) {

@@ -225,6 +225,33 @@ std::string FileForCode(int16_t code) {
   }
 }
 
+// The records a chain read has visited. A short chain is checked against its few records; a
+// long one gets one bit per record of the file (record numbers are checked to lie within
+// TextRecCount before they are visited), which costs far less per piece than a hash set.
+class VisitedRecords {
+ public:
+  // false when `record` (1 to TextRecCount) was visited before.
+  bool FirstVisit(int32_t record) {
+    if (bits_.empty()) {
+      if (std::find(few_.begin(), few_.end(), record) != few_.end()) return false;
+      few_.push_back(record);
+      if (few_.size() > kFew) {
+        bits_.assign(static_cast<size_t>(std::max(TextRecCount, record)) + 1, false);
+        for (int32_t r : few_) bits_[static_cast<size_t>(r)] = true;
+      }
+      return true;
+    }
+    if (bits_[static_cast<size_t>(record)]) return false;
+    bits_[static_cast<size_t>(record)] = true;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kFew = 32;
+  std::vector<int32_t> few_;
+  std::vector<bool> bits_;
+};
+
 void ShowBrokenChain(int32_t record) {
   int32_t width = 0;
   EditorPanels(1, std::to_string(record), 0, width);
@@ -696,10 +723,10 @@ void ReadTextChain(const int16_t& code, std::string& text, const int32_t& start)
     } else {
       // A chain visits each record once: a damaged chain that loops back to a record already
       // read is cut there, like one that runs past the end.
-      std::unordered_set<int32_t> visited;
+      VisitedRecords visited;
       int32_t record = start;
       for (;;) {
-        if (!ChainRecordExists(record) || !visited.insert(record).second) {
+        if (!ChainRecordExists(record) || !visited.FirstVisit(record)) {
           ShowBrokenChain(record);
           break;
         }
