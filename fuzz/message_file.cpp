@@ -1,7 +1,8 @@
 // ReadMessageValue on arbitrary message files, sections and keys: the fuzz bytes become a file in a
 // folder mapped as drive D:. No crash, no read outside the file, the section name comes back in
 // capitals, and the value equals that of a model that holds the whole file in memory and follows
-// the section and key rules line by line.
+// the section and key rules line by line (lines ended by a line feed, with or without a carriage
+// return before it).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -62,9 +63,9 @@ struct Model {
     start = end = 0;
     int64_t lineStart = 1;
     for (;;) {
-      const int64_t crlf = Find("\r\n", lineStart, n());
-      const int64_t lineEnd = crlf != 0 ? crlf + 1 : n();
-      if (lineEnd <= lineStart) return;
+      if (lineStart > n()) return;
+      const int64_t lf = Find("\n", lineStart, n());
+      const int64_t lineEnd = lf != 0 ? lf : n();
       if (Header(lineStart, lineEnd, wanted)) {
         start = lineEnd + 1;
         if (start <= n()) {
@@ -79,12 +80,12 @@ struct Model {
               end = p - 1;
               break;
             }
-            const int64_t next = Find("\r\n", p, n());
+            const int64_t next = Find("\n", p, n());
             if (next == 0) {
               end = n();
               break;
             }
-            p = next + 2;
+            p = next + 1;
           }
         }
       }
@@ -98,17 +99,17 @@ struct Model {
     int64_t start = 0, end = 0;
     Section(wanted, start, end);
     if (start == 0 || end == 0) return "";
-    int64_t cr = start < n() ? start : n();
-    while (cr >= 1 && At(cr) != '\r') --cr;
-    if (cr < 1) return "";
-    const int64_t hit = Find("\r\n" + key, cr, end);
+    int64_t lf = start < n() ? start : n();
+    while (lf >= 1 && At(lf) != '\n') --lf;
+    if (lf < 1) return "";
+    const int64_t hit = Find("\n" + key, lf, end);
     if (hit == 0) return "";
-    const int64_t after = hit + 2 + static_cast<int64_t>(key.size());
+    const int64_t after = hit + 1 + static_cast<int64_t>(key.size());
     std::string text = after <= end ? f.substr(static_cast<size_t>(after - 1),
                                                static_cast<size_t>(end - after + 1))
                                     : "";
     if (key.rfind("MESSAGE", 0) != 0) {
-      const size_t eol = text.find('\r');
+      const size_t eol = text.find_first_of("\r\n");
       if (eol != std::string::npos) text.erase(eol);
       const size_t eq = text.find('=');
       return eq == std::string::npos ? "" : Trim(text.substr(eq + 1));

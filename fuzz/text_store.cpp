@@ -1,16 +1,19 @@
 // ReadTextChain and WriteTextChain on arbitrary text store files (damaged headers, chains that run
 // past the end or loop back, free stacks naming any record): the fuzz bytes become a file in a
-// folder mapped as drive D:. No crash, no read outside the file; a read gives the empty text, the
-// "TEXTLINE ... DOES NOT EXIST" text or at most one piece per record; a text saved over any chain
-// reads back exactly (trailing blanks aside) after the file is opened afresh; deleting it frees
-// its first record; and saving it again into the file reads back the same.
+// folder mapped as drive D:. No crash, no read outside the file; a read gives exactly what a model
+// of the file's bytes works out: the empty text, the "TEXTLINE ... DOES NOT EXIST" text, or the
+// pieces of a chain that visits no record twice. A text saved over any chain reads back exactly
+// (trailing blanks aside) after the file is opened afresh; deleting it frees its first record;
+// and saving it again into the file reads back the same.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "platform/dos.h"
@@ -59,6 +62,36 @@ std::string ReadFresh(int32_t start) {
   return text;
 }
 
+// The text a read of the chain at `start` gives, worked out from the file's bytes: the record
+// count of record 1 (cut to the records the file holds, at least the header's 10), a chain that
+// stays inside the count and the file and visits every record once (a loop ends it like a next
+// beyond the end), the pieces joined and trailing blanks removed.
+std::string ModelRead(const std::string& file, int32_t start) {
+  if (start == 0) return "";
+  auto record = [&](int32_t n) {
+    std::string r = static_cast<size_t>(n - 1) * 150 < file.size()
+                        ? file.substr(static_cast<size_t>(n - 1) * 150, 150)
+                        : std::string();
+    r.resize(150, '\0');
+    return r;
+  };
+  const int64_t records = static_cast<int64_t>(file.size() + 149) / 150;
+  const int64_t count = std::min<int64_t>(Field(record(1), 0), std::max<int64_t>(records, 10));
+  auto exists = [&](int64_t n) { return n >= 1 && n <= count && (n <= 10 || n <= records); };
+  if (!exists(start))
+    return "TEXTLINE" + std::string(start < 0 ? "" : " ") + std::to_string(start) +
+           " DOES NOT EXIST";
+  std::string text;
+  std::set<int32_t> visited;
+  for (int32_t n = start; exists(n) && visited.insert(n).second;) {
+    const std::string r = record(n);
+    text += r.substr(12, 132);
+    n = Field(r, 8);
+    if (n == 0) break;
+  }
+  return WithoutTrailingBlanks(text);
+}
+
 int32_t Start(FuzzedDataProvider& in) {
   if (in.ConsumeBool()) return in.ConsumeIntegral<int32_t>();
   return in.ConsumeIntegralInRange<int32_t>(0, 40);
@@ -92,13 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   varnolib::MessageSwitch.clear();
 
   // A read of the damaged file as it is.
-  const std::string read = ReadFresh(readStart);
-  const int64_t records = static_cast<int64_t>(file.size() + 149) / 150;
-  if (readStart == 0 && !read.empty()) std::abort();
-  if (read.rfind("TEXTLINE", 0) != 0 &&
-      static_cast<int64_t>(read.size()) > std::max<int64_t>(records, 10) * 132) {
-    std::abort();
-  }
+  if (ReadFresh(readStart) != ModelRead(file, readStart)) std::abort();
 
   // A save over the chain at saveStart (or a new chain), read back from the file opened afresh.
   varnolib::StatusWord = kDosPath;

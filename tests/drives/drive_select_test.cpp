@@ -240,3 +240,69 @@ TEST_F(Drives, RequestDiskReportsEscapeAndAGivenUpCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+// RequestDataDisk asks for the data disk in the data drive's floppy slot, unless the system runs
+// from a hard disk or the slot's drive takes the whole set; ESC goes back to the main program.
+TEST_F(Drives, RequestDataDiskAsksForTheDataDiskOrNothing) {
+  DataDir = "B:\\DATA";
+  fs::create_directories(root_ / "b");  // the disk is in
+  const std::string line = "Put  ( DATA & STRUCTURE ) disk in floppy drive ( B ).";
+  struct Case {
+    const char* what;
+    std::string runMode;
+    int16_t slotBefore;
+    bool asks;
+  } cases[] = {
+      {"floppy", "", 0, true},
+      {"hard disk", "H", 0, false},
+      {"slot of a 1 MEG+ drive", "", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunMode = c.runMode;
+    DataDriveSlot = c.slotBefore;
+    DiskSetNumber = 1;
+    TitleText = "stale";
+    platform::ClearScreen();
+    platform::Locate(3, 7);
+    hl::ClearKeys();
+    hl::TypeKeys("\r");
+    EXPECT_EQ(hl::RunProgram([] { RequestDataDisk(); }), -1);
+    if (c.asks) {
+      EXPECT_EQ(hl::RowText(24, 1, static_cast<int>(line.size())), line);
+      EXPECT_EQ(DataDriveSlot, 2);
+      EXPECT_EQ(TitleText, "DATA & STRUCTURE");
+      EXPECT_EQ(DiskSetNumber, 4);
+      EXPECT_EQ(DataDriveLetter, "B");
+      EXPECT_EQ(hl::KeysLeft(), 0u);
+    } else {
+      EXPECT_EQ(hl::RowText(24), std::string(80, ' '));
+      EXPECT_EQ(DataDriveSlot, c.slotBefore);
+      EXPECT_EQ(TitleText, "stale");
+      EXPECT_EQ(DiskSetNumber, 1);
+      EXPECT_EQ(hl::KeysLeft(), 1u);
+    }
+  }
+  // The disk of the set already in: nothing asked.
+  RunMode.clear();
+  DataDriveSlot = 0;
+  DiskSetNumber = 4;
+  platform::ClearScreen();
+  hl::ClearKeys();
+  EXPECT_EQ(hl::RunProgram([] { RequestDataDisk(); }), -1);
+  EXPECT_EQ(hl::RowText(24), std::string(80, ' '));
+  EXPECT_EQ(DataDriveSlot, 2);
+
+  // ESC at the request: the question whether to return to the main program; "N" there ends the
+  // program.
+  DiskSetNumber = 1;
+  platform::ClearScreen();
+  hl::ClearKeys();
+  hl::TypeKeys("\x1bN");
+  EXPECT_EQ(hl::RunProgram([] { RequestDataDisk(); }), 0);
+  EXPECT_EQ(hl::KeysLeft(), 0u);
+}
+
+}  // namespace

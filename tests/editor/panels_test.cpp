@@ -184,6 +184,48 @@ TEST_F(PanelTest, BrokenChainPanelClosesAfterTwoSeconds) {
   EXPECT_EQ(hl::RowText(15, 25, 54), std::string(30, ' '));  // closed again
 }
 
+// Every panel that closes gives back each cell it changed, also those its lines wrote beyond
+// its window's frame (panel 1's second line ends at column 55, one past the frame; panel 2 with
+// a long database title runs to the screen's edge and on into the next row).
+TEST_F(PanelTest, ClosingPanelsGiveTheWholeScreenBack) {
+  DatabaseFile = "CARDS";
+  DatabaseTitle = std::string(60, 'T');
+  struct Case {
+    int16_t code;
+    int32_t row;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {1, 0, {}}, {2, 1234, {"x"}}, {4, 5, {"x"}}, {5, 5, {kEsc}}, {5, 20, {kEsc}}, {6, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    for (int r = 1; r <= platform::kRows; ++r) {
+      for (int col = 1; col <= platform::kCols; ++col) {
+        platform::WriteCell(r, col, static_cast<uint8_t>('!' + (r * 7 + col) % 90),
+                            static_cast<uint8_t>((r + col) % 127 + 1));
+      }
+    }
+    platform::Locate(7, 9);
+    const platform::ScreenState before = platform::Screen();
+    for (const std::string& k : c.keys) b->keys.push_back(k);
+    b->shots.clear();
+    b->polled = false;
+    int32_t width = 777;
+    EXPECT_EQ(hl::RunProgram([&] { EditorPanels(c.code, "123", c.row, width); }), -1);
+    ASSERT_FALSE(b->shots.empty());
+    EXPECT_FALSE(b->shots[0].cells == before.cells);  // the panel was shown
+    const platform::ScreenState after = platform::Screen();
+    for (int r = 1; r <= platform::kRows; ++r) {
+      for (int col = 1; col <= platform::kCols; ++col) {
+        EXPECT_EQ(after.at(r, col), before.at(r, col)) << "row " << r << ", column " << col;
+      }
+    }
+    EXPECT_EQ(platform::CursorRow(), 7);
+    EXPECT_EQ(platform::CursorCol(), 9);
+  }
+}
+
 TEST_F(PanelTest, SaveErrorPanelClosesAfterThreeSeconds) {
   int32_t width = 0;
   const double start = b->now;

@@ -358,6 +358,8 @@ TEST_F(FilesTest, MessageSwitchConsumedOrKept) {
        },
        "", false},
       {"DeleteIfPresent miss", [] { DeleteIfPresent("C:\\DATA", "NONE.DAT"); }, "", false},
+      // Last: it deletes the file the cases above look for.
+      {"DeleteIfPresent hit", [] { DeleteIfPresent("C:\\DATA", "X.DAT"); }, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -367,6 +369,17 @@ TEST_F(FilesTest, MessageSwitchConsumedOrKept) {
     EXPECT_EQ(MessageSwitch, c.after);
     EXPECT_EQ(AnyBox(), c.box);
   }
+  EXPECT_FALSE(fs::exists(tmp / "c/Data/X.DAT"));
+  // After a delete of a file that was there the switch is used up: the next missing file is
+  // reported.
+  tmp.File("c/Data/X.DAT");
+  MessageSwitch = "NO MESSAGE";
+  DeleteIfPresent("C:\\DATA", "X.DAT");
+  ui->snapshots.clear();
+  std::string dir = "C:\\DATA", result;
+  FindFile(dir, result, "Y.DAT");
+  EXPECT_EQ(result, "ABORT");
+  EXPECT_TRUE(AnyBox());
   // Only exactly "NO MESSAGE" silences; another one-shot word stays for its owner.
   MessageSwitch = "no message";
   std::string d = "C:\\DATA", r;

@@ -33,15 +33,17 @@ TEST_F(FilesTest, SystemQueryDiskSpaceDriveForms) {
   dos::MapDrive('D', other.path().string());
   dos::SetDiskFreeRegisters('C', dos::DiskFree{4, 512, 1000, 2000});
   dos::SetDiskFreeRegisters('D', dos::DiskFree{1, 512, 1, 2});
+  dos::MapDrive('E', other.path().string());
+  dos::SetDiskFreeRegisters('E', dos::DiskFree{0xFFFF, 512, 1000, 2000});
   platform::dos::MapDrive('A', (tmp / "no-disk").string());
   struct Case {
     const char* drive;
     const char* text;
     double value1;
   } cases[] = {
-      {"c", "OK", 2048},        {"C", "OK", 2048},   {"C:", "OK", 2048},
-      {"C:\\DATA", "OK", 2048}, {"d:", "OK", 0.512}, {"Q", "FAIL", 0},
-      {"", "BAD DRIVE", 0},     {"1", "FAIL", 0},    {"A:", "FAIL", 0},
+      {"c", "OK", 2048},   {"C", "OK", 2048}, {"C:", "OK", 2048},   {"C:\\DATA", "OK", 2048},
+      {"d:", "OK", 0.512}, {"Q", "FAIL", 0},  {"", "BAD DRIVE", 0}, {"1", "FAIL", 0},
+      {"A:", "FAIL", 0},   {"e", "FAIL", 0},  // function 36h answers AX = 0xFFFF: no such drive
   };
   for (const Case& c : cases) {
     std::string text = "stale";

@@ -3,8 +3,9 @@
 // with the user giving the step up in the disk error box and once with a retry. Afterwards the file
 // opens and reads with its header consistent (record count within the file, the free stack's
 // entries freed records of the file, no record both free and part of a text), the other text of
-// the file is intact, the text is either fully written or the old text is intact, and every
-// failure is reported: "ABORT" in StatusWord after the box, or a retry that saves the text.
+// the file is intact, the operation is either complete or has left the file as it was (the old
+// text whole at its old start), and every failure is reported: "ABORT" in StatusWord after the
+// box, or a retry that completes the operation.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -144,15 +145,26 @@ struct Operation {
   std::function<int32_t(const Store&)> run;
   // The text that the operation stores at that start when it is complete ("" for a delete).
   std::string wanted;
+  // The start it hands back when it is given up.
+  std::function<int32_t(const Store&)> startIfGivenUp;
 };
 
 struct Tally {
   long runs = 0;
   long failing = 0;
-  long cutShort = 0;  // neither the old text nor all of the new one
 };
 
-// One operation with the n-th `op` failing (n 0: none). `retry`: RETURN in the first box.
+// The bytes of the file before a failed operation and after it: the same, except that records
+// the operation appended and then put back may remain as zero bytes at the end (a file does not
+// shrink), which read like the empty records past a file's end.
+bool SameOrZeroTail(const std::string& after, const std::string& before) {
+  return after.size() >= before.size() && after.compare(0, before.size(), before) == 0 &&
+         after.find_first_not_of('\0', before.size()) == std::string::npos;
+}
+
+// One operation with the n-th `op` failing, for n = 1, 2, ... until the operation makes fewer
+// operations of that kind. `retry`: RETURN in the first box. Before each operation the text store
+// file open is another one, so that the operation switches files (closing that one first).
 Tally Sweep(const Operation& operation, FaultOp op, int error, bool retry) {
   Tally tally;
   for (long n = 1;; ++n) {
@@ -165,8 +177,12 @@ Tally Sweep(const Operation& operation, FaultOp op, int error, bool retry) {
     Store store;
     store.Build();
     EXPECT_EQ(ReadText(store.a), store.textA);
-    varnolib::OpenTextFile("CLOSE");
-    const std::vector<int32_t> chainOfA = Chain(disk.Read("EXTERNAL.DB"), store.a);
+    const std::string before = disk.Read("EXTERNAL.DB");
+    // Another text store file is the open one: the operation closes it to open its own.
+    varnolib::StatusWord = "D:\\OTHER.DB";
+    std::string unused;
+    varnolib::ReadTextChain(6, unused, 11);
+    EXPECT_TRUE(platform::dos::IsOpen(varnolib::kTextFileNumber));
     // RETURN repeats the failed step; any other key gives it up.
     hardening::Type(retry ? "\rxxxxxxxx" : "xxxxxxxx");
     varnolib::StatusWord.clear();
@@ -200,43 +216,37 @@ Tally Sweep(const Operation& operation, FaultOp op, int error, bool retry) {
     }
     EXPECT_EQ(HeaderProblem(bytes, live), "");
     EXPECT_EQ(ReadText(store.b), store.textB);
-    ExpectTheNextSaveReadsBack(store, Pattern(280, 'q'));
-    // A save that is given up after some pieces keeps those pieces as a shorter text: the
-    // pieces go into the old chain's records from its end, so the old text is gone by then.
-    // Likewise a delete given up frees the records from the chain's end: the text keeps its
-    // first records and ends in freed ones.
-    bool cutShort = false;
-    if (!operation.wanted.empty()) {
-      cutShort = !textNow.empty() && textNow.size() % 132 == 0 &&
-                 textNow.size() < operation.wanted.size() &&
-                 operation.wanted.compare(0, textNow.size(), textNow) == 0;
-    } else if (!aFreed) {
-      bool freedSeen = false;
-      bool inOrder = true;
-      for (int32_t r : chainOfA) {
-        const bool freed = bytes[static_cast<size_t>(r - 1) * 150 + 12] == '\0';
-        inOrder = inOrder && (freed || !freedSeen);
-        freedSeen = freedSeen || freed;
-      }
-      cutShort = freedSeen && inOrder;
+    EXPECT_TRUE(complete || oldIntact) << "text now: " << textNow.size() << " characters";
+    if (aborted) {
+      // Given up: nothing of the operation is left, and the caller keeps the old start.
+      EXPECT_TRUE(oldIntact);
+      EXPECT_TRUE(SameOrZeroTail(bytes, before));
+      EXPECT_EQ(start, operation.startIfGivenUp(store));
     }
-    if (cutShort && !oldIntact) ++tally.cutShort;
-    EXPECT_TRUE(complete || oldIntact || cutShort)
-        << "text now: " << textNow.size() << " characters";
+    ExpectTheNextSaveReadsBack(store, Pattern(280, 'q'));
     if (!fired) {
       EXPECT_FALSE(aborted);
       EXPECT_TRUE(complete);
       break;
     }
     ++tally.failing;
-    EXPECT_TRUE(boxShown);
-    // Given up in the box: "ABORT". Not given up: the retry saved everything.
-    if (!retry) {
-      EXPECT_TRUE(aborted);
-    }
-    if (!aborted) {
-      EXPECT_TRUE(retry);
+    if (op == FaultOp::kClose) {
+      // The file closed is the one switched away from, with nothing of it left to write (every
+      // operation puts its writes on the disk before it returns): its failing close is no
+      // failure of this operation.
+      EXPECT_FALSE(aborted);
+      EXPECT_FALSE(boxShown);
       EXPECT_TRUE(complete);
+    } else {
+      EXPECT_TRUE(boxShown);
+      // Given up in the box: "ABORT". Not given up: the retry saved everything.
+      if (!retry) {
+        EXPECT_TRUE(aborted);
+      }
+      if (!aborted) {
+        EXPECT_TRUE(retry);
+        EXPECT_TRUE(complete);
+      }
     }
     if (n >= 2000) {
       ADD_FAILURE() << "no end to the operations";
@@ -247,19 +257,22 @@ Tally Sweep(const Operation& operation, FaultOp op, int error, bool retry) {
 }
 
 TEST(TextStoreFaults, EveryFailingFileOperationLeavesAReadableFileAndIsReported) {
+  auto oldStart = [](const Store& s) { return s.a; };
+  auto noStart = [](const Store&) { return 0; };
   const std::vector<Operation> operations = {
       {"save longer", [](const Store& s) { return Save(s.a, Pattern(500, 'N')); },
-       Pattern(500, 'N')},
-      {"save shorter", [](const Store& s) { return Save(s.a, Pattern(40, 'S')); },
-       Pattern(40, 'S')},
-      {"save new", [](const Store&) { return Save(0, Pattern(150, 'Z')); }, Pattern(150, 'Z')},
+       Pattern(500, 'N'), oldStart},
+      {"save shorter", [](const Store& s) { return Save(s.a, Pattern(40, 'S')); }, Pattern(40, 'S'),
+       oldStart},
+      {"save new", [](const Store&) { return Save(0, Pattern(150, 'Z')); }, Pattern(150, 'Z'),
+       noStart},
       {"delete",
        [](const Store& s) {
          int32_t start = s.a;
          varnolib::WriteTextChain(5, start, "", "");
          return 0;
        },
-       ""},
+       "", noStart},
   };
   const FaultOp ops[] = {FaultOp::kOpen, FaultOp::kRead, FaultOp::kWrite, FaultOp::kFlush,
                          FaultOp::kClose};
@@ -269,10 +282,11 @@ TEST(TextStoreFaults, EveryFailingFileOperationLeavesAReadableFileAndIsReported)
       for (int error : errors) {
         for (bool retry : {false, true}) {
           const Tally t = Sweep(operation, op, error, retry);
-          std::printf(
-              "text store sweep %-12s %-5s error %d %-7s: %ld runs, %ld failing, %ld cut short\n",
-              operation.name, OpName(op), error, retry ? "retry" : "give-up", t.runs, t.failing,
-              t.cutShort);
+          // Every row makes its fault happen at least once.
+          EXPECT_GT(t.failing, 0) << operation.name << " " << OpName(op) << " error " << error;
+          std::printf("text store sweep %-12s %-5s error %d %-7s: %ld runs, %ld failing\n",
+                      operation.name, OpName(op), error, retry ? "retry" : "give-up", t.runs,
+                      t.failing);
         }
       }
     }
@@ -351,29 +365,73 @@ TEST(TextStoreFaults, CreateAndExportFailuresAreReportedAndLeaveUsableFiles) {
 
 namespace {
 
-// A save over a three-record text that the disk refuses after its first piece, given up in the
-// box: the user is told ("ABORT"), but the old text is already overwritten (its last record took
-// the first new piece) while the new one holds only that piece. Neither text survives whole.
-// Disabled: records are reused from the old chain's end by design, so only writing the new text
-// into other records first would keep the old one; that is a decision about the record order.
-TEST(TextStoreFaults, DISABLED_GivenUpSaveKeepsTheOldTextOrTheWholeNewOne) {
+// A save over a three-record text that the disk refuses part-way, given up: the user is told
+// ("ABORT") and the file holds the old text exactly, at its old start: a write error given up
+// after some records were written (they are put back), a failed flush (its bytes lost), and a
+// disk too full for the records at the end of the file (nothing is written).
+TEST(TextStoreFaults, GivenUpSaveKeepsTheOldTextOrTheWholeNewOne) {
+  struct Case {
+    const char* what;
+    FaultOp op;
+    long n;
+    double freeSpace;  // thousands of bytes
+  } cases[] = {
+      {"write error after the first record", FaultOp::kWrite, 2, 1e9},
+      {"write error at the last record", FaultOp::kWrite, 10, 1e9},
+      {"failed flush", FaultOp::kFlush, 1, 1e9},
+      {"disk full at the space check", FaultOp::kWrite, 1000, 0.2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDrive disk('D');
+    Machine& machine = hardening::InstallMachine();
+    varnolib::InitSharedScreen();
+    ResetSettings();
+    Store store;
+    store.Build();
+    const std::string before = disk.Read("EXTERNAL.DB");
+    varnolib::DataFreeSpace = c.freeSpace;
+    hardening::Type("x");  // gives the failed step up in its box
+    platform::dos::InjectFault(c.op, c.n, 61);
+    // Seven pieces: the old chain's three records, the one on the free stack and three appended
+    // (records 1, 2, 11 and 13 to 19 written).
+    const std::string longer = Pattern(900, 'N');
+    const int32_t start = Save(store.a, longer);
+    const bool fired = platform::dos::OperationCount(c.op) >= c.n;
+    platform::dos::ClearFaults();
+    EXPECT_EQ(varnolib::StatusWord, varnolib::kResultAbort);
+    EXPECT_TRUE(fired || c.freeSpace < 1);
+    EXPECT_TRUE(machine.Showed(c.freeSpace < 1 ? "Insuficient disk space" : "Disk (D ) full."));
+    EXPECT_EQ(start, store.a);
+    EXPECT_EQ(ReadText(store.a), store.textA);
+    EXPECT_EQ(ReadText(store.b), store.textB);
+    varnolib::OpenTextFile("CLOSE");
+    EXPECT_TRUE(SameOrZeroTail(disk.Read("EXTERNAL.DB"), before));
+    // The file is sound: the save, repeated on a sound disk, stores the whole new text.
+    varnolib::DataFreeSpace = 1e9;
+    EXPECT_EQ(ReadText(Save(store.a, longer)), longer);
+  }
+}
+
+// The put-back failing too, given up in its own box: "ABORT", and the file is closed, so that the
+// next operation reads what the disk holds; the file's other text is never touched, and the next
+// save on a sound disk works.
+TEST(TextStoreFaults, FailedPutBackIsReportedAndTheFileRecovers) {
   TempDrive disk('D');
   hardening::InstallMachine();
   varnolib::InitSharedScreen();
   ResetSettings();
   Store store;
   store.Build();
-  hardening::Type("x");  // gives the failed step up in the disk error box
-  int32_t start = store.a;
-  platform::dos::InjectFault(FaultOp::kWrite, 2, 61);
-  const std::string longer = Pattern(500, 'N');
-  start = Save(start, longer);
+  hardening::Type("xx");
+  platform::dos::InjectFault(FaultOp::kWrite, 3, 61);  // the save's third record
+  platform::dos::InjectFault(FaultOp::kFlush, 1, 61);  // the put-back's flush
+  Save(store.a, Pattern(500, 'N'));
   platform::dos::ClearFaults();
   EXPECT_EQ(varnolib::StatusWord, varnolib::kResultAbort);
-  const bool oldIntact = ReadText(store.a) == store.textA;
-  const bool newWhole = ReadText(start) == longer;
-  EXPECT_TRUE(oldIntact || newWhole) << "old text now " << ReadText(store.a).size()
-                                     << " characters, new text " << ReadText(start).size();
+  EXPECT_FALSE(platform::dos::IsOpen(varnolib::kTextFileNumber));
+  EXPECT_EQ(ReadText(store.b), store.textB);
+  ExpectTheNextSaveReadsBack(store, Pattern(300, 'P'));
 }
 
 }  // namespace

@@ -15,6 +15,15 @@ using platform::MakeAttr;
 namespace headless = platform::headless;
 
 constexpr char kMarker = '\xff';
+// What FillRow writes: a character and colours no prompt line writes.
+constexpr char kFill = '~';
+constexpr uint8_t kFillAttr = 0x4E;
+
+// Fills a row from column 2 on with the fill cells, so that a cell skipped by a call can be told
+// from a blank it wrote. Column 1, where the call starts, keeps the colours it takes as its own.
+void FillRow(int row) {
+  for (int col = 2; col <= platform::kCols; ++col) platform::WriteCell(row, col, kFill, kFillAttr);
+}
 
 // The cells a run of (text, attribute) pieces should produce.
 struct Expected {
@@ -26,13 +35,9 @@ struct Expected {
     return *this;
   }
   Expected& Marker(uint8_t attr) { return Add(std::string(1, kMarker), attr); }
-  Expected& Skip(int row, int col, int count) {  // cells left as they were
-    for (int i = 0; i < count; ++i) {
-      const platform::Cell cell = headless::CellAt(row, col + static_cast<int>(chars.size()));
-      chars.push_back(static_cast<char>(cell.ch));
-      attrs.push_back(static_cast<char>(cell.attr));
-    }
-    return *this;
+  // Cells the call must leave as they were: the fill that FillRow put there before it.
+  Expected& Skip(int count) {
+    return Add(std::string(static_cast<size_t>(count), kFill), kFillAttr);
   }
 };
 
@@ -59,13 +64,14 @@ class PromptLine : public ::testing::Test {
 };
 
 TEST_F(PromptLine, SaveEscHelpLineCellByCell) {
+  FillRow(5);
   platform::Locate(5, 1);
   varnolib::PrintPromptLine("^ALT-S^=Save and Exit,^ESC^=Abort,^F5^=HELP,");
   Expected e;
   e.Marker(kText).Add("ALT-S", kKey).Add("=Save and Exit", kText).Marker(kText);
-  e.Skip(5, 1, 1);
+  e.Skip(1);
   e.Marker(kText).Add("ESC", kKey).Add("=Abort", kText).Marker(kText);
-  e.Skip(5, 1, 1);
+  e.Skip(1);
   e.Marker(kText).Add("F5", kKey).Add("=HELP", kText).Marker(kText);
   ExpectCells(5, 1, e);
   EXPECT_EQ(e.chars.size(), 43u);
@@ -73,7 +79,7 @@ TEST_F(PromptLine, SaveEscHelpLineCellByCell) {
   EXPECT_EQ(platform::CursorCol(), 44);
   EXPECT_EQ(platform::Foreground(), 7);
   EXPECT_EQ(platform::Background(), 1);
-  EXPECT_EQ(headless::CellAt(5, 44), (platform::Cell{' ', 0x1F}));
+  EXPECT_EQ(headless::CellAt(5, 44), (platform::Cell{kFill, kFillAttr}));  // nothing beyond
 }
 
 TEST_F(PromptLine, ItemFormsGiveTheirCells) {
@@ -109,10 +115,11 @@ TEST_F(PromptLine, ItemFormsGiveTheirCells) {
 }
 
 TEST_F(PromptLine, PlainItemsHighlightTheirFirstLetter) {
+  FillRow(3);
   platform::Locate(3, 1);
   varnolib::PrintPromptLine("Save,Quit,");
   Expected e;
-  e.Marker(kText).Add("S", kKey).Add("ave", kText).Marker(kText).Skip(3, 1, 1);
+  e.Marker(kText).Add("S", kKey).Add("ave", kText).Marker(kText).Skip(1);
   e.Marker(kText).Add("Q", kKey).Add("uit", kText).Marker(kText);
   ExpectCells(3, 1, e);
 }

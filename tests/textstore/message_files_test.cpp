@@ -1,4 +1,6 @@
 // Message files: sections and keys read by byte position.
+#include <vector>
+
 #include "textstore_fixture.h"
 #include "varnolib/textstore/message_files.h"
 
@@ -26,6 +28,15 @@ const char kSample[] =
     "[Last]\r\n"
     "LastKey=  end value";
 
+// A text with each carriage return and line feed replaced by `lineEnd`.
+std::string WithLineEnds(std::string text, const std::string& lineEnd) {
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.replace(at, 2, lineEnd);
+    at += lineEnd.size();
+  }
+  return text;
+}
+
 class MessageFilesTest : public TextStoreTest {
  protected:
   void SetUp() override {
@@ -40,6 +51,8 @@ class MessageFilesTest : public TextStoreTest {
   }
 };
 
+// Every case with the file's lines ended by carriage return and line feed, by a line feed alone,
+// and by both in turn.
 TEST_F(MessageFilesTest, SectionAndKeyTable) {
   struct Case {
     std::string section, key, value;
@@ -60,8 +73,27 @@ TEST_F(MessageFilesTest, SectionAndKeyTable) {
       {"Last", "LastKey", "end value"},  // the last section runs to the end of the file
       {"Missing", "Name", ""},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Value(c.section, c.key), c.value) << c.section << " / " << c.key;
+  std::string mixed = kSample;
+  for (size_t at = mixed.find("\r\n"), n = 0; at != std::string::npos;
+       at = mixed.find("\r\n", at + 1), ++n) {
+    if (n % 2 == 1) mixed.erase(at, 1);
+  }
+  const struct {
+    const char* name;
+    std::string file;
+    std::string lineEnd;  // the line end inside a message text (its second line)
+  } files[] = {
+      {"CR LF", kSample, "\r\n"},
+      {"LF", WithLineEnds(kSample, "\n"), "\n"},
+      {"mixed", mixed, mixed.find("Line one\r\n") != std::string::npos ? "\r\n" : "\n"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    WriteHost("MSG/SAMPLE.MSG", f.file);
+    for (const Case& c : cases) {
+      EXPECT_EQ(Value(c.section, c.key), WithLineEnds(c.value, f.lineEnd))
+          << c.section << " / " << c.key;
+    }
   }
   EXPECT_FALSE(dos::IsOpen(1));
 }
@@ -79,6 +111,8 @@ TEST_F(MessageFilesTest, MissingFileShowsNothingAndKeepsTheValue) {
   EXPECT_EQ(Value("General", "Name", "NONE.MSG"), "unchanged");
   EXPECT_TRUE(platform::Screen().cells == before);
   EXPECT_EQ(varnolib::MessageSwitch, "");  // the silenced check used the switch up
+  EXPECT_EQ(Value("General", "Name"), "Beta");
+  EXPECT_EQ(varnolib::MessageSwitch, "");  // also when the file was found
   std::string value = "kept";
   std::string section = "General";
   ReadMessageValue("", "SAMPLE.MSG", section, "Name", value);
@@ -93,26 +127,35 @@ TEST_F(MessageFilesTest, SectionAsTheLastLineHasNoBody) {
 }
 
 TEST_F(MessageFilesTest, BodyPositionsCountBytesFromOne) {
-  WriteHost("MSG/POS.MSG", "[A]\r\nx=1\r\n  [B]\r\n");
-  ASSERT_EQ(dos::Open(20, "D:\\MSG\\POS.MSG", dos::OpenMode::kBinary), 0);
   struct Case {
     std::string section;
     int64_t start, end;
   };
-  const Case cases[] = {{"a", 6, 12}, {"B", 18, 0}, {"C", 0, 0}};
-  for (const Case& c : cases) {
-    std::string section = c.section;
-    int64_t start = -1, end = -1;
-    varnolib::FindMessageSection(20, section, start, end);
-    EXPECT_EQ(start, c.start) << c.section;
-    EXPECT_EQ(end, c.end) << c.section;
+  const struct {
+    std::string file;
+    std::vector<Case> cases;
+  } files[] = {
+      {"[A]\r\nx=1\r\n  [B]\r\n", {{"a", 6, 12}, {"B", 18, 0}, {"C", 0, 0}}},
+      {"[A]\nx=1\n  [B]\n", {{"a", 5, 10}, {"B", 15, 0}, {"C", 0, 0}}},
+  };
+  for (const auto& f : files) {
+    WriteHost("MSG/POS.MSG", f.file);
+    ASSERT_EQ(dos::Open(20, "D:\\MSG\\POS.MSG", dos::OpenMode::kBinary), 0);
+    for (const Case& c : f.cases) {
+      std::string section = c.section;
+      int64_t start = -1, end = -1;
+      varnolib::FindMessageSection(20, section, start, end);
+      EXPECT_EQ(start, c.start) << c.section;
+      EXPECT_EQ(end, c.end) << c.section;
+    }
+    const Case& a = f.cases[0];
+    std::string value;
+    varnolib::FindMessageKey(20, a.start, a.end, "x", value);
+    EXPECT_EQ(value, "1");
+    varnolib::FindMessageKey(20, 0, a.end, "x", value);
+    EXPECT_EQ(value, "");
+    dos::Close(20);
   }
-  std::string value;
-  varnolib::FindMessageKey(20, 6, 12, "x", value);
-  EXPECT_EQ(value, "1");
-  varnolib::FindMessageKey(20, 0, 12, "x", value);
-  EXPECT_EQ(value, "");
-  dos::Close(20);
 }
 
 // Headers, keys and quote pairs that straddle the reader's block boundaries are found: the

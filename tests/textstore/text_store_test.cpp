@@ -279,7 +279,7 @@ std::string LoopingFile() {
          DataRecord(0, 7, 11, Pattern(132, 'c'), 3, ' ', 0);
 }
 
-TEST_F(TextStoreTest, LoopingChainReadStopsAfterAsManyPiecesAsRecords) {
+TEST_F(TextStoreTest, LoopingChainReadVisitsEachRecordOnce) {
   WriteHost("STORE.TXT", LoopingFile());
   hl::TypeKeys("\r");  // for the broken-chain panel
   const std::string text = ReadFrom(kStore, 11);
@@ -288,8 +288,31 @@ TEST_F(TextStoreTest, LoopingChainReadStopsAfterAsManyPiecesAsRecords) {
   EXPECT_EQ(varnolib::WindowHeight, 4);
   EXPECT_EQ(varnolib::WindowWidth, 30);
   EXPECT_EQ(hl::KeysLeft(), 0u);
-  EXPECT_EQ(text.size(), 13u * 132);
-  EXPECT_EQ(text.substr(0, 396), Pattern(132, 'a') + Pattern(132, 'b') + Pattern(132, 'c'));
+  EXPECT_EQ(text, Pattern(132, 'a') + Pattern(132, 'b') + Pattern(132, 'c'));
+
+  // A record that names itself as its next, in a file of 5000 records: one piece, not 5000.
+  std::string big = HeaderRecord(5000) + HeaderRecord(10) + Zeros(8);
+  big += DataRecord(0, 7, 11, Pattern(132, 'd'), 1, ' ', 0);
+  big += Zeros(5000 - 11);
+  OpenTextFile("CLOSE");
+  WriteHost("STORE.TXT", big);
+  hl::TypeKeys("\r");
+  EXPECT_EQ(ReadFrom(kStore, 11), Pattern(132, 'd'));
+  EXPECT_EQ(hl::KeysLeft(), 0u);  // shown as a broken chain
+
+  // A long chain, 11 to 60, whose last record points back to record 30: each piece once.
+  std::string longLoop = HeaderRecord(60) + HeaderRecord(10) + Zeros(8);
+  std::string expected;
+  for (int32_t r = 11; r <= 60; ++r) {
+    const std::string piece = Pattern(132, static_cast<char>('A' + r % 20));
+    longLoop += DataRecord(0, 7, r == 60 ? 30 : r + 1, piece, 1, ' ', 0);
+    expected += piece;
+  }
+  OpenTextFile("CLOSE");
+  WriteHost("STORE.TXT", longLoop);
+  hl::TypeKeys("\r");
+  EXPECT_EQ(ReadFrom(kStore, 11), expected);
+  EXPECT_EQ(hl::KeysLeft(), 0u);
 }
 
 TEST_F(TextStoreTest, LoopingChainIsReusedAndFreedOnce) {
@@ -391,10 +414,21 @@ void ExpectConsistent(const std::string& bytes, int32_t start, int32_t owner) {
   }
 }
 
+// The bytes of a file as it was before a failed operation and as it is after: the same, except
+// that records the operation appended and then put back may remain as zero bytes at the end (a
+// file does not shrink), which read as the empty records past a file's end read.
+::testing::AssertionResult SameOrZeroTail(const std::string& after, const std::string& before) {
+  if (after.size() < before.size()) return SameBytes(after, before);
+  if (after.find_first_not_of('\0', before.size()) != std::string::npos) {
+    return ::testing::AssertionFailure() << "bytes after the old end of the file";
+  }
+  return SameBytes(after.substr(0, before.size()), before);
+}
+
 // Every write of a save over an older chain fails once in turn, given up at the disk error box:
-// the save reports "ABORT", and the file stays consistent with a chain that holds the old text or
-// a leading part of the new one.
-TEST_F(TextStoreTest, FailedWriteAtEveryStepLeavesAConsistentFile) {
+// the save reports "ABORT", hands back the old start, and the file holds exactly what it held
+// before. Once the fault lies beyond the save's last write, the whole new text is saved.
+TEST_F(TextStoreTest, FailedWriteAtEveryStepLeavesTheOldFile) {
   const std::string oldText = Pattern(264, 'o');
   const std::string newText = Pattern(600, 'n');  // 5 pieces: 2 reused, 1 popped, 2 appended
   int aborted = 0;
@@ -408,6 +442,7 @@ TEST_F(TextStoreTest, FailedWriteAtEveryStepLeavesAConsistentFile) {
     SaveInto(kStore, spare, "");
     ASSERT_EQ(s, 12);
     OpenTextFile("CLOSE");
+    const std::string before = ReadHost("STORE.TXT");
     hl::ClearKeys();
     hl::TypeKeys("\x1b");  // gives up at the disk error box
     dos::InjectFault(dos::FaultOp::kWrite, failAt, 61);
@@ -423,18 +458,22 @@ TEST_F(TextStoreTest, FailedWriteAtEveryStepLeavesAConsistentFile) {
     if (failed) {
       ++aborted;
       EXPECT_EQ(hl::KeysLeft(), 0u) << failAt;
-      EXPECT_TRUE(text == oldText || (!text.empty() && newText.starts_with(text))) << failAt;
+      EXPECT_EQ(result, s) << failAt;
+      EXPECT_EQ(text, oldText) << failAt;
+      EXPECT_TRUE(SameOrZeroTail(bytes, before)) << failAt;
     } else {
       EXPECT_EQ(text, newText) << failAt;
       EXPECT_EQ(hl::KeysLeft(), 1u);
       break;  // the fault lies beyond the save's last write
     }
   }
-  EXPECT_GT(aborted, 10);
+  // The save writes the records 1, 2, 11 (popped), 12 and 13 (reused), 14 and 15 (appended).
+  EXPECT_EQ(aborted, 7);
 }
 
-// The same with a read error at every step of a save that pops, reuses and frees records.
-TEST_F(TextStoreTest, FailedReadAtEveryStepLeavesAConsistentFile) {
+// The same with a read error at every step of a save that pops, reuses and frees records: a read
+// given up comes before anything is written.
+TEST_F(TextStoreTest, FailedReadAtEveryStepLeavesTheOldFile) {
   int aborted = 0;
   for (long failAt = 1; failAt <= 200; ++failAt) {
     ResetSettings();
@@ -445,6 +484,7 @@ TEST_F(TextStoreTest, FailedReadAtEveryStepLeavesAConsistentFile) {
     const int32_t s = SaveInto(kStore, 0, Pattern(400, 'o'));
     SaveInto(kStore, spare, "");
     OpenTextFile("CLOSE");
+    const std::string before = ReadHost("STORE.TXT");
     hl::ClearKeys();
     hl::TypeKeys("\x1b");
     dos::InjectFault(dos::FaultOp::kRead, failAt, 72);
@@ -453,7 +493,8 @@ TEST_F(TextStoreTest, FailedReadAtEveryStepLeavesAConsistentFile) {
     dos::ClearFaults();
     ASSERT_EQ(status, -1) << failAt;
     const bool failed = StatusWord == "ABORT";
-    ExpectConsistent(ReadHost("STORE.TXT"), result, 7);
+    const std::string bytes = ReadHost("STORE.TXT");
+    ExpectConsistent(bytes, result, 7);
     OpenTextFile("CLOSE");
     const std::string text = ReadFrom(kStore, result);
     if (!failed) {
@@ -461,7 +502,9 @@ TEST_F(TextStoreTest, FailedReadAtEveryStepLeavesAConsistentFile) {
       break;
     }
     ++aborted;
-    EXPECT_TRUE(text == Pattern(400, 'o') || Pattern(150, 'n').starts_with(text)) << failAt;
+    EXPECT_EQ(result, s) << failAt;
+    EXPECT_EQ(text, Pattern(400, 'o')) << failAt;
+    EXPECT_TRUE(SameBytes(bytes, before)) << failAt;
   }
   EXPECT_GT(aborted, 5);
 }
@@ -478,22 +521,38 @@ TEST_F(TextStoreTest, RetryAfterAWriteErrorCompletesTheSave) {
   EXPECT_EQ(hl::KeysLeft(), 0u);
 }
 
-TEST_F(TextStoreTest, RefusedDiskSpaceEndsTheChainAfterThePiecesWritten) {
+// The disk space for the records at the end of the file is asked for before anything is
+// written: a refusal leaves the file, the start, the record count and the free space as they
+// were, whether the text is new or saved over an old one.
+TEST_F(TextStoreTest, RefusedDiskSpaceSavesNothing) {
   CreateStore(kStore);
-  varnolib::DataFreeSpace = 0.35;  // room for two records of 150 bytes
-  hl::TypeKeys(" ");               // closes the "Insuficient disk space" box
-  int32_t s = 0;
-  const int status = hl::RunProgram([&] { s = SaveInto(kStore, 0, Pattern(400)); });
-  EXPECT_EQ(status, -1);
-  EXPECT_EQ(StatusWord, "ABORT");
-  EXPECT_EQ(s, 11);
-  const std::string bytes = ReadHost("STORE.TXT");
-  EXPECT_EQ(GetLe32(bytes, 0), 12);
-  ExpectConsistent(bytes, s, 7);
-  EXPECT_EQ(ReadFrom(kStore, s), Pattern(264));
+  const int32_t old = SaveInto(kStore, 0, Pattern(140, 'o'));  // 11 -> 12
+  const std::string before = ReadHost("STORE.TXT");
+  for (const int32_t start : {0, old}) {
+    SCOPED_TRACE(start);
+    varnolib::DataFreeSpace = 0.35;  // room for two records of 150 bytes
+    hl::ClearKeys();
+    hl::TypeKeys(" ");  // closes the "Insuficient disk space" box
+    int32_t s = start;
+    const int status = hl::RunProgram([&] { s = SaveInto(kStore, start, Pattern(700)); });
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(StatusWord, "ABORT");
+    EXPECT_EQ(hl::KeysLeft(), 0u);
+    EXPECT_EQ(s, start);
+    EXPECT_EQ(TextRecCount, 12);
+    EXPECT_DOUBLE_EQ(varnolib::DataFreeSpace, 0.35);
+    EXPECT_TRUE(SameBytes(ReadHost("STORE.TXT"), before));
+    EXPECT_EQ(ReadFrom(kStore, old), Pattern(140, 'o'));
+  }
+  // With the room there, the same save goes through.
+  varnolib::DataFreeSpace = 1;
+  EXPECT_EQ(ReadFrom(kStore, SaveInto(kStore, old, Pattern(700))), Pattern(700));
+  EXPECT_NE(StatusWord, "ABORT");
 }
 
-TEST_F(TextStoreTest, FailedWritesWhileFreeingKeepTheStackConsistent) {
+// A delete with each of its writes failing in turn, given up: the text stays whole and the file
+// as it was; past its last write the delete frees the chain.
+TEST_F(TextStoreTest, FailedWritesWhileFreeingLeaveTheTextWhole) {
   int aborted = 0;
   bool completed = false;
   for (long failAt = 1; failAt <= 30 && !completed; ++failAt) {
@@ -502,22 +561,28 @@ TEST_F(TextStoreTest, FailedWritesWhileFreeingKeepTheStackConsistent) {
     fs::remove(Host("EXTERNAL.DB"));
     CreateStore("D:\\EXTERNAL.DB");
     int32_t s = 0;
-    WriteTextChain(1, s, Pattern(500), "");
+    WriteTextChain(1, s, Pattern(500), "");  // 11 -> 12 -> 13 -> 14
+    OpenTextFile("CLOSE");
+    const std::string before = ReadHost("EXTERNAL.DB");
     hl::ClearKeys();
     hl::TypeKeys("\x1b");
     dos::InjectFault(dos::FaultOp::kWrite, failAt, 61);
     const int status = hl::RunProgram([&] { WriteTextChain(5, s, "", ""); });
     dos::ClearFaults();
     ASSERT_EQ(status, -1);
-    ExpectConsistent(ReadHost("EXTERNAL.DB"), 0, 7);
+    const std::string bytes = ReadHost("EXTERNAL.DB");
+    ExpectConsistent(bytes, 0, 7);
     if (StatusWord == "ABORT") {
       ++aborted;
+      EXPECT_TRUE(SameBytes(bytes, before)) << failAt;
+      EXPECT_EQ(ReadFrom("D:\\EXTERNAL.DB", s), Pattern(500)) << failAt;
     } else {
       completed = true;
+      EXPECT_EQ(GetLe32(bytes, 150), 14);  // all four records on the free stack
     }
   }
   EXPECT_TRUE(completed);
-  EXPECT_GT(aborted, 5);
+  EXPECT_EQ(aborted, 5);  // records 2, 11, 12, 13 and 14
 }
 
 TEST_F(TextStoreTest, FailedExportLeavesTheTransferFileConsistent) {

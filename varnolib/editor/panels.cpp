@@ -84,8 +84,18 @@ struct Window {
   int16_t width;
 };
 
+// The whole screen as it was when the open panel's window was opened. A panel's lines may run
+// past its window's right edge (panel 1's "Program tried to read passed" ends one column beyond
+// the frame, panel 2 prints the database title at any length), and the window itself saves only
+// its own cells; closing the panel therefore gives back every other cell it changed as well.
+std::vector<platform::Cell> screenUnderPanel;
+
 // Opens a window centred across the screen in the current colours.
 Window OpenWindow(int16_t top, int16_t height, int16_t width) {
+  screenUnderPanel.clear();
+  for (int r = 1; r <= platform::kRows; ++r) {
+    for (int c = 1; c <= platform::kCols; ++c) screenUnderPanel.push_back(platform::ReadCell(r, c));
+  }
   Window w{top, 0, height, width};
   const int16_t open = 1;
   PopupWindow(open, w.row, w.col, w.height, w.width);
@@ -96,6 +106,15 @@ void CloseWindow() {
   const int16_t close = 2;
   int16_t zero[4] = {0, 0, 0, 0};
   PopupWindow(close, zero[0], zero[1], zero[2], zero[3]);
+  size_t i = 0;
+  for (int r = 1; r <= platform::kRows && i < screenUnderPanel.size(); ++r) {
+    for (int c = 1; c <= platform::kCols && i < screenUnderPanel.size(); ++c, ++i) {
+      const platform::Cell before = screenUnderPanel[i];
+      const platform::Cell now = platform::ReadCell(r, c);
+      if (now != before) platform::WriteCell(r, c, before.ch, before.attr);
+    }
+  }
+  screenUnderPanel.clear();
 }
 
 void Title(const Window& w, int row, const std::string& text) {

@@ -275,6 +275,9 @@ void DeleteIfPresent(const std::string& dir, const std::string& name) {
   std::string d = dir;
   std::string result;
   FindFile(d, result, name);
+  // The switch silences this one check only: a found file (or a given-up disk error) leaves it
+  // set, and the next routine's "not found" box would stay silent.
+  MessageSwitch.clear();
   if (result == "ABORT") return;
   const std::string target = dir.empty() ? name : dir + "\\" + name;
   for (;;) {

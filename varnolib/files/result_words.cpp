@@ -52,7 +52,9 @@ void DiskSpaceQuery(std::string& text, const std::string& drive, double& value1,
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   platform::dos::DiskFree figures;
   // Letters outside A..Z are no drive (the interface's letter 0 would mean the current one).
-  if (letter < 'A' || letter > 'Z' || platform::dos::DiskSpace(letter, figures) != 0) {
+  // AX = 0xFFFF in the sectors-per-cluster register is function 36h's "no such drive".
+  if (letter < 'A' || letter > 'Z' || platform::dos::DiskSpace(letter, figures) != 0 ||
+      figures.sectorsPerCluster == 0xFFFF) {
     text = "FAIL";
     return;
   }

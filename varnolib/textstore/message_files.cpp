@@ -135,10 +135,20 @@ int64_t BodyEnd(FileBytes& file, int64_t start) {
     while (p <= length && file.At(p) == ' ') ++p;
     if (p > length) return length;
     if (file.At(p) == '[') return p - 1;
-    const int64_t lineEnd = file.Find("\r\n", p, length);
+    const int64_t lineEnd = file.Find("\n", p, length);
     if (lineEnd == 0) return length;
-    p = lineEnd + 2;
+    p = lineEnd + 1;
   }
+}
+
+// The last position of the line content that begins at `from` (up to `to`): the position before
+// its carriage return or line feed, whichever comes first, or `to`.
+int64_t LineEnd(FileBytes& file, int64_t from, int64_t to) {
+  const int64_t cr = file.Find("\r", from, to);
+  const int64_t lf = file.Find("\n", from, to);
+  if (cr == 0 && lf == 0) return to;
+  if (cr == 0 || (lf != 0 && lf < cr)) return lf - 1;
+  return cr - 1;
 }
 
 }  // namespace
@@ -150,6 +160,9 @@ void ReadMessageValue(const std::string& directory, const std::string& fileName,
   std::string dir = directory;
   std::string result;
   FindFile(dir, result, fileName);
+  // The switch silences this one check: a found file leaves it set, and the next routine's
+  // "not found" box would stay silent.
+  MessageSwitch.clear();
   if (result == kResultAbort) return;
   int16_t file = 1;
   while (file <= 255 && dos::IsOpen(file)) ++file;
@@ -176,9 +189,11 @@ void FindMessageSection(const int16_t& file, std::string& section, int64_t& star
   const int64_t length = bytes.Length();
   int64_t lineStart = 1;
   for (;;) {
-    const int64_t crlf = bytes.Find("\r\n", lineStart, length);
-    const int64_t lineEnd = crlf != 0 ? crlf + 1 : length;
-    if (lineEnd <= lineStart) return;
+    // A line ends at its line feed (the end of the file for the last one). An empty line ended
+    // by a line feed alone ends where it starts; only a line start past the file ends the walk.
+    if (lineStart > length) return;
+    const int64_t lf = bytes.Find("\n", lineStart, length);
+    const int64_t lineEnd = lf != 0 ? lf : length;
     if (IsHeaderFor(bytes, lineStart, lineEnd, section)) {
       start = lineEnd + 1;
       if (start <= length) end = BodyEnd(bytes, start);
@@ -193,16 +208,18 @@ void FindMessageKey(const int16_t& file, const int64_t& start, const int64_t& en
   value.clear();
   if (start == 0 || end == 0) return;
   FileBytes bytes(file);
-  // Back to the carriage return that ends the header line: the body read begins with it.
-  int64_t cr = std::min(start, bytes.Length());
-  while (cr >= 1 && bytes.At(cr) != '\r') --cr;
-  if (cr < 1) return;
-  const int64_t hit = bytes.Find("\r\n" + key, cr, end);
+  // Back to the line feed that ends the header line: the body read begins with it, and a key
+  // is looked for right after a line feed, so that lines ended by carriage return and line feed
+  // and lines ended by a line feed alone are read alike.
+  int64_t lf = std::min(start, bytes.Length());
+  while (lf >= 1 && bytes.At(lf) != '\n') --lf;
+  if (lf < 1) return;
+  const int64_t hit = bytes.Find("\n" + key, lf, end);
   if (hit == 0) return;
-  const int64_t after = hit + 2 + static_cast<int64_t>(key.size());
+  const int64_t after = hit + 1 + static_cast<int64_t>(key.size());
   if (!key.starts_with("MESSAGE")) {
-    const int64_t lineEnd = bytes.Find("\r", after, end);
-    const std::string rest = bytes.Read(after, lineEnd != 0 ? lineEnd - 1 : end);
+    // The value ends at the line's end: its carriage return, or its line feed when it has none.
+    const std::string rest = bytes.Read(after, LineEnd(bytes, after, end));
     const size_t equals = rest.find('=');
     if (equals != std::string::npos) value = Trimmed(rest.substr(equals + 1));
     return;

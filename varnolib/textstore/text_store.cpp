@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -112,12 +114,55 @@ bool WriteRecordOf(int file, int64_t n, const std::string& buffer, const std::st
   }
 }
 
+// A save or a delete changes records all over the file (the old chain from its end, the free
+// stack, the header), so a write error half-way, or a disk too full for the records the text
+// needs, would leave neither the old text nor the new one. Such an operation is therefore worked
+// out in memory first: while a batch is open, the records it writes are kept here (the bytes the
+// operation gives them) and reads see them, and each record's bytes as the disk held them are
+// kept beside. Only when the whole operation is known are the records written, and after a
+// failure given up in the disk error box the disk's old bytes are put back.
+struct Batch {
+  bool open = false;
+  std::map<int32_t, std::string> written;   // record -> the bytes the operation gives it
+  std::map<int32_t, std::string> original;  // record -> its bytes on the disk before
+  // The record read from the disk last (nearly every record written was just read), so that
+  // its old bytes need no second read; only the records written are kept, not all those read.
+  int32_t lastRead = 0;
+  std::string lastReadBytes;
+};
+Batch batch;
+
 bool ReadText(int32_t n) {
-  return ReadRecordOf(kTextFileNumber, n, TextRecord, TextFileName);
+  if (batch.open) {
+    const auto it = batch.written.find(n);
+    if (it != batch.written.end()) {
+      TextRecord = it->second;
+      return true;
+    }
+  }
+  if (!ReadRecordOf(kTextFileNumber, n, TextRecord, TextFileName)) return false;
+  if (batch.open) {
+    batch.lastRead = n;
+    batch.lastReadBytes = TextRecord;
+  }
+  return true;
 }
 
 bool WriteText(int32_t n) {
-  if (!WriteRecordOf(kTextFileNumber, n, TextRecord, TextFileName)) return false;
+  if (batch.open) {
+    if (!batch.original.contains(n)) {
+      std::string before;
+      if (batch.lastRead == n) {
+        before = batch.lastReadBytes;
+      } else if (!ReadRecordOf(kTextFileNumber, n, before, TextFileName)) {
+        return false;
+      }
+      batch.original.emplace(n, std::move(before));
+    }
+    batch.written[n] = TextRecord;
+  } else if (!WriteRecordOf(kTextFileNumber, n, TextRecord, TextFileName)) {
+    return false;
+  }
   openFileRecords = std::max<int64_t>(openFileRecords, n);
   return true;
 }
@@ -179,6 +224,33 @@ std::string FileForCode(int16_t code) {
       return "";
   }
 }
+
+// The records a chain read has visited. A short chain is checked against its few records; a
+// long one gets one bit per record of the file (record numbers are checked to lie within
+// TextRecCount before they are visited), which costs far less per piece than a hash set.
+class VisitedRecords {
+ public:
+  // false when `record` (1 to TextRecCount) was visited before.
+  bool FirstVisit(int32_t record) {
+    if (bits_.empty()) {
+      if (std::find(few_.begin(), few_.end(), record) != few_.end()) return false;
+      few_.push_back(record);
+      if (few_.size() > kFew) {
+        bits_.assign(static_cast<size_t>(std::max(TextRecCount, record)) + 1, false);
+        for (int32_t r : few_) bits_[static_cast<size_t>(r)] = true;
+      }
+      return true;
+    }
+    if (bits_[static_cast<size_t>(record)]) return false;
+    bits_[static_cast<size_t>(record)] = true;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kFew = 32;
+  std::vector<int32_t> few_;
+  std::vector<bool> bits_;
+};
 
 void ShowBrokenChain(int32_t record) {
   int32_t width = 0;
@@ -325,6 +397,113 @@ bool FlushFile(int file, const std::string& path) {
   }
 }
 
+// What an operation changes in memory besides the records: put back when its batch is not
+// written.
+struct Counters {
+  int32_t recCount = 0;
+  int64_t fileRecords = 0;
+  double freeSpace = 0;
+};
+
+Counters OpenBatch() {
+  batch = Batch{};
+  batch.open = true;
+  return {TextRecCount, openFileRecords, DataFreeSpace};
+}
+
+// Forgets the batch without writing anything: the file and the counters are as before it.
+void DropBatch(const Counters& before) {
+  batch = Batch{};
+  TextRecCount = before.recCount;
+  openFileRecords = before.fileRecords;
+  DataFreeSpace = before.freeSpace;
+}
+
+// Closes file 8 and opens it afresh (an error of a failed write-back stays with the open file,
+// so a repeated write needs a new one). false when the open was given up in the disk error box.
+bool ReopenTextFile() {
+  dos::Close(kTextFileNumber);  // its error is the one being dealt with already
+  for (;;) {
+    const int error =
+        dos::Open(kTextFileNumber, TextFileName, dos::OpenMode::kRandom, kTextRecordLength);
+    if (error == 0) return true;
+    if (!RetryAfter(error, TextFileName)) return false;
+  }
+}
+
+// Writes every record of the batch, in record order, and puts them on the disk; 0 or the error.
+int WriteBatch() {
+  for (const auto& [n, bytes] : batch.written) {
+    TextRecord = bytes;
+    if (const int error = dos::WriteRecord(kTextFileNumber, n, TextRecord); error != 0) {
+      return error;
+    }
+  }
+  return dos::Flush(kTextFileNumber);
+}
+
+// Gives every record the batch wrote its old bytes back. Only the bytes the file holds now are
+// written: a record the file did not hold before reads as zero bytes, and its old bytes are
+// zero bytes, so where a new record reached the disk it is overwritten with them and where it
+// did not nothing is written (the file does not grow on a disk that is full). 0 or the error.
+int PutBackBatch() {
+  int64_t length = 0;
+  dos::Length(kTextFileNumber, length);
+  for (auto it = batch.written.rbegin(); it != batch.written.rend(); ++it) {
+    const int64_t at = static_cast<int64_t>(it->first - 1) * kTextRecordLength;
+    if (at >= length) continue;
+    const std::string_view before = batch.original.at(it->first);
+    const auto count = static_cast<size_t>(std::min<int64_t>(kTextRecordLength, length - at));
+    if (const int error = dos::WriteAt(kTextFileNumber, at, before.substr(0, count)); error != 0) {
+      return error;
+    }
+  }
+  return dos::Flush(kTextFileNumber);
+}
+
+// Writes the batch. A failure shows the disk error box: RETURN writes the whole batch again
+// into the file opened afresh; any other key gives the operation up, and the records' old bytes
+// are put back, so that the file holds exactly what it held before (the old text with its start
+// record, chain and free stack). The put-back is itself repeated with RETURN in the box of its
+// own failure. When that too is given up (or the file cannot be opened again), the records put
+// back before the failure hold their old bytes and the others whatever of the new bytes reached
+// the disk: the old chain, the header and the free stack may then be mixed, so that the file may
+// hold neither this text whole, while the file's other texts keep their pieces and chains (the
+// records of theirs written for the free stack change only in their slot field, and are
+// written whole). The operation is reported as given up like any other, and the file is closed
+// so that the next operation reads what the disk holds. true when the batch was written.
+bool WriteOutBatch(const Counters& before) {
+  batch.open = false;
+  if (batch.written.empty()) {
+    batch = Batch{};
+    return true;
+  }
+  for (;;) {
+    const int error = WriteBatch();
+    if (error == 0) {
+      batch = Batch{};
+      return true;
+    }
+    if (!RetryAfter(error, TextFileName) || !ReopenTextFile()) break;
+  }
+  bool restored = false;
+  while (!restored && ReopenTextFile()) {
+    const int error = PutBackBatch();
+    restored = error == 0;
+    if (!restored && !RetryAfter(error, TextFileName)) break;
+  }
+  if (!restored) {
+    batch = Batch{};
+    CloseTextFile();
+    return false;
+  }
+  DropBatch(before);
+  int64_t length = 0;
+  dos::Length(kTextFileNumber, length);
+  openFileRecords = std::max<int64_t>(openFileRecords, length / kTextRecordLength);
+  return false;
+}
+
 void Save(int16_t operation, int32_t& start, const std::string& text, const std::string& flag) {
   const std::string file = operation == 1 ? ExternalTextFile(DatabaseFile) : StatusWord;
   if (operation == 1 && text.size() >= 10 &&
@@ -334,65 +513,84 @@ void Save(int16_t operation, int32_t& start, const std::string& text, const std:
     StatusWord = "ABORTSAVE";
     return;
   }
-  std::vector<int32_t> oldChain;
-  if (start != 0 && ReplicaSwitch != "REPLICA") {
+  const bool overOldChain = start != 0 && ReplicaSwitch != "REPLICA";
+  if (overOldChain) {
     OpenTextFile(file);
     if (!TextFileIsOpen()) return Abort();
-    if (!CollectChain(start, oldChain)) return Abort();
-  }
-  if (text.empty()) {
-    start = 0;
-    if (!FreeRecords(oldChain)) Abort();
+  } else if (text.empty()) {
+    start = 0;  // nothing to free and nothing to write
     return;
+  } else if (start == 0 || !TextFileIsOpen()) {
+    // With REPLICA the text store file already open is written, normally the one the text was
+    // read from.
+    OpenTextFile(file);
   }
-  if (start == 0 || !TextFileIsOpen()) OpenTextFile(file);
   if (!TextFileIsOpen()) return Abort();
 
-  std::unordered_set<int32_t> used;
-  int32_t previous = 0;
-  int32_t pieceNumber = 1;
-  for (size_t position = 0; position < text.size(); position += kTextPieceLength) {
-    std::string piece = text.substr(position, kTextPieceLength);
-    piece.resize(kTextPieceLength, ' ');
-    int32_t record = 0;
-    const Source source = GetRecord(oldChain, used, record);
-    if (source == Source::kAbort) return Abort();
-    // The record is written first and only then counted and linked, so that an interrupted save
-    // leaves a header and a chain that describe only what was written.
-    PutField(TextRecord, kTextOwnerOffset, TextOwner);
-    PutField(TextRecord, kTextNextOffset, 0);
-    TextRecord.replace(kTextPieceOffset, kTextPieceLength, piece);
-    TextRecord[kTextPieceNumberOffset] = static_cast<char>(pieceNumber & 0xFF);
-    if (!flag.empty()) TextRecord[kTextFlagOffset] = flag[0];
-    PutField(TextRecord, kTextStampOffset, TextStamp);
-    if (!WriteText(record)) return Abort();
-    if (source == Source::kEndOfFile) {
-      const int32_t counted = TextRecCount;
-      TextRecCount = record;
-      if (!SetSlot(1, TextRecCount)) {
-        TextRecCount = counted;
-        return Abort();
+  // Everything is worked out in the batch first; a step given up (a read, or the disk space for
+  // a record at the end of the file) leaves the file and the start untouched.
+  const int32_t oldStart = start;
+  const Counters before = OpenBatch();
+  auto giveUp = [&] {
+    DropBatch(before);
+    start = oldStart;
+    Abort();
+  };
+  std::vector<int32_t> oldChain;
+  if (overOldChain && !CollectChain(start, oldChain)) return giveUp();
+  if (text.empty()) {
+    start = 0;
+    if (!FreeRecords(oldChain)) return giveUp();
+  } else {
+    std::unordered_set<int32_t> used;
+    int32_t previous = 0;
+    int32_t pieceNumber = 1;
+    for (size_t position = 0; position < text.size(); position += kTextPieceLength) {
+      std::string piece = text.substr(position, kTextPieceLength);
+      piece.resize(kTextPieceLength, ' ');
+      int32_t record = 0;
+      const Source source = GetRecord(oldChain, used, record);
+      if (source == Source::kAbort) return giveUp();
+      PutField(TextRecord, kTextOwnerOffset, TextOwner);
+      PutField(TextRecord, kTextNextOffset, 0);
+      TextRecord.replace(kTextPieceOffset, kTextPieceLength, piece);
+      TextRecord[kTextPieceNumberOffset] = static_cast<char>(pieceNumber & 0xFF);
+      if (!flag.empty()) TextRecord[kTextFlagOffset] = flag[0];
+      PutField(TextRecord, kTextStampOffset, TextStamp);
+      if (!WriteText(record)) return giveUp();
+      if (source == Source::kEndOfFile) {
+        TextRecCount = record;
+        if (!SetSlot(1, TextRecCount)) return giveUp();
       }
+      if (previous != 0) {
+        if (!ReadText(previous)) return giveUp();
+        PutField(TextRecord, kTextNextOffset, record);
+        if (!WriteText(previous)) return giveUp();
+      }
+      if (pieceNumber == 1) start = record;
+      used.insert(record);
+      previous = record;
+      ++pieceNumber;
     }
-    if (previous != 0) {
-      if (!ReadText(previous)) return Abort();
-      PutField(TextRecord, kTextNextOffset, record);
-      if (!WriteText(previous)) return Abort();
-    }
-    if (pieceNumber == 1) start = record;
-    used.insert(record);
-    previous = record;
-    ++pieceNumber;
+    if (!FreeRecords(oldChain)) return giveUp();
   }
-  if (!FreeRecords(oldChain)) Abort();
+  if (!WriteOutBatch(before)) {
+    start = oldStart;
+    Abort();
+  }
 }
 
 void Delete(int32_t start) {
   if (start == 0 || ReplicaSwitch == "REPLICA") return;
   OpenTextFile(ExternalTextFile(DatabaseFile));
   if (!TextFileIsOpen()) return Abort();
+  const Counters before = OpenBatch();
   std::vector<int32_t> chain;
-  if (!CollectChain(start, chain) || !FreeRecords(chain)) Abort();
+  if (!CollectChain(start, chain) || !FreeRecords(chain)) {
+    DropBatch(before);
+    return Abort();
+  }
+  if (!WriteOutBatch(before)) Abort();
 }
 
 void Create() {
@@ -477,9 +675,6 @@ void Export(int32_t& start) {
   if (!ok) Abort();
 }
 
-void WriteOperation(int16_t operation, int32_t& start, const std::string& text,
-                    const std::string& flag);
-
 }  // namespace
 
 void OpenTextFile(const std::string& name) {
@@ -526,11 +721,12 @@ void ReadTextChain(const int16_t& code, std::string& text, const int32_t& start)
     if (!TextFileIsOpen() || start > TextRecCount || !ChainRecordExists(start)) {
       text = "TEXTLINE" + NumberText(start) + " DOES NOT EXIST";
     } else {
-      // A chain has at most as many pieces as the file has records; a damaged chain that loops
-      // back is cut there like one that runs past the end.
+      // A chain visits each record once: a damaged chain that loops back to a record already
+      // read is cut there, like one that runs past the end.
+      VisitedRecords visited;
       int32_t record = start;
-      for (int32_t pieces = 0;; ++pieces) {
-        if (!ChainRecordExists(record) || pieces >= TextRecCount) {
+      for (;;) {
+        if (!ChainRecordExists(record) || !visited.FirstVisit(record)) {
           ShowBrokenChain(record);
           break;
         }
@@ -547,40 +743,31 @@ void ReadTextChain(const int16_t& code, std::string& text, const int32_t& start)
 
 void WriteTextChain(const int16_t& operation, int32_t& start, const std::string& text,
                     const std::string& flag) {
-  if (operation == 1 || (operation >= 4 && operation <= 7)) {
-    writeGivenUp = false;
-    WriteOperation(operation, start, text, flag);
-    if (!writeGivenUp && TextFileIsOpen() && !FlushFile(kTextFileNumber, TextFileName)) Abort();
-    if (writeGivenUp) {
-      CloseTextFile();
-      writeGivenUp = false;
-    }
-  }
-}
-
-namespace {
-
-void WriteOperation(int16_t operation, int32_t& start, const std::string& text,
-                    const std::string& flag) {
   switch (operation) {
     case 1:
     case 4:
-      Save(operation, start, text, flag);
-      break;
+      Save(operation, start, text, flag);  // written and flushed as one batch
+      return;
     case 5:
       Delete(start);
-      break;
+      return;
     case 6:
-      Export(start);
-      break;
     case 7:
-      Create();
       break;
     default:
-      break;
+      return;
+  }
+  writeGivenUp = false;
+  if (operation == 6) {
+    Export(start);
+  } else {
+    Create();
+  }
+  if (!writeGivenUp && TextFileIsOpen() && !FlushFile(kTextFileNumber, TextFileName)) Abort();
+  if (writeGivenUp) {
+    CloseTextFile();
+    writeGivenUp = false;
   }
 }
-
-}  // namespace
 
 }  // namespace varnolib

@@ -63,6 +63,8 @@ void OpenTextFile(const std::string& name);
 // `code`: 1 the database's external texts (the transfer file while TransferMode is "IMPORT"),
 // 2 the message texts "MESSAGE.1", 3 "TRANSFER.TXT", 4 the other database's external texts,
 // 5 the packed text lines (".KVX"), 6 the path held in StatusWord. Trailing blanks are removed.
+// A chain never visits a record twice: one that loops back is cut there (panel 1 is shown, as
+// for a chain that runs past the end).
 void ReadTextChain(const int16_t& code, std::string& text, const int32_t& start);
 
 // Saves, deletes or exports a text, or creates an empty file.
@@ -74,7 +76,12 @@ void ReadTextChain(const int16_t& code, std::string& text, const int32_t& start)
 //   text: the text to save (not changed).
 //   flag: its first character goes into every record written; "" keeps each record's own.
 // Failures leave "ABORTSAVE" (a database text with an all-zero layout) or "ABORT" (the disk
-// refused a write or the file could not be extended) in StatusWord.
+// refused a read or a write, or the file could not be extended) in StatusWord. A save or delete
+// either completes or leaves the file as it was: the records it needs at the end of the file are
+// asked for (CheckDiskSpace) before anything is written, and after a write error given up in the
+// disk error box the records written are given their old bytes back (start keeps the old text's
+// first record). Only when putting them back fails too, and is given up as well, may the file
+// hold neither text whole; it is then closed.
 void WriteTextChain(const int16_t& operation, int32_t& start, const std::string& text,
                     const std::string& flag);
 
