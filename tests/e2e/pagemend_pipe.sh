@@ -29,7 +29,7 @@ converted_ok() {
 
 # --help and --version print on standard output and draw nothing.
 "$bin" --help > "$work/help" || fail "--help status $?"
-grep -q "^Usage: pagemend PAGE" "$work/help" || fail "--help text"
+grep -q "^Usage: pagemend \[--files\] \[--\] PAGE" "$work/help" || fail "--help text"
 grep -q "Exit status" "$work/help" || fail "--help lacks the exit statuses"
 grep -q "===" "$work/help" && fail "--help drew a screen"
 [ "$("$bin" --version)" = "pagemend 1.0.0" ] || fail "--version"
