@@ -949,7 +949,6 @@ char g_scratch[PATH_MAX + 1];
 volatile sig_atomic_t g_scratchSet = 0;
 constexpr int kScratchSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction g_before[std::size(kScratchSignals)];
-bool g_handlersInstalled = false;
 
 void OnScratchSignal(int sig) {
   const int savedErrno = errno;
@@ -966,13 +965,18 @@ void OnScratchSignal(int sig) {
   errno = savedErrno;
 }
 
+// Puts the handler in front of each signal's action, unless it is there already or the signal is
+// ignored (a program started to ignore a signal keeps ignoring it).
 void InstallScratchHandlers() {
-  if (g_handlersInstalled) return;
-  g_handlersInstalled = true;
   for (size_t i = 0; i < std::size(kScratchSignals); ++i) {
     const int sig = kScratchSignals[i];
-    if (sigaction(sig, nullptr, &g_before[i]) != 0) continue;
-    if (!(g_before[i].sa_flags & SA_SIGINFO) && g_before[i].sa_handler == SIG_IGN) continue;
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) != 0) continue;
+    if (!(now.sa_flags & SA_SIGINFO) &&
+        (now.sa_handler == SIG_IGN || now.sa_handler == OnScratchSignal)) {
+      continue;
+    }
+    g_before[i] = now;
     struct sigaction mine {};
     mine.sa_handler = OnScratchSignal;
     sigfillset(&mine.sa_mask);
