@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pagemend/failures.h"
+#include "pagemend/plan.h"
 #include "pagemend/run_flow.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
@@ -116,7 +117,12 @@ int main(int argc, char** argv) {
       pagemend::ReadPageArgument(args, platform::dos::HostCurrentFolder());
   if (plan) {
     if (page.typed.empty()) UsageError("--plan needs a page");
-    (void)page;
+    std::string table;
+    const int status = pagemend::RunPlan(page, table);
+    std::fputs(table.c_str(), stdout);
+    std::fflush(stdout);
+    WriteEndLines();
+    return status;
   }
   std::atexit(WriteEndLines);
   platform::StartForUser();

@@ -3,6 +3,7 @@
 
 #include "pagemend/converter.h"
 #include "pagemend/failures.h"
+#include "pagemend/plan.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "varnolib/files/paths.h"
@@ -37,6 +38,7 @@ RunOptions Options;
 // Where the questions and the DONE screen put what they show.
 constexpr int16_t kBackupRow = 18;
 constexpr int16_t kDeleteRow = 20;
+constexpr int16_t kFilesRow = 22;
 // The page's path fits between the text around it and the frame's right edge (column 79).
 constexpr size_t kQuestionPathWidth = 79 - 5 + 1 - 20 - 5 - 9;  // "Begin checking file " ... " ? "
 constexpr size_t kProgressPathWidth = 79 - 5 + 1 - 14;          // "Checking file "
@@ -287,6 +289,13 @@ void FinishConversion() {
   // From here on BWTEMP.WEB is a whole conversion on the disk: it stays when the swap fails.
   dos::KeepScratchFile();
 
+  // The files the page refers to, worked out from the page before it is swapped away.
+  FilePlan plan;
+  if (Options.copyFiles) {
+    error = MakeFilePlan(PageFile, plan);
+    if (error != 0) FileFailure(FileStep::kRead, "the page", error);
+  }
+
   // The name the converted page takes is the page's own directory entry (a link's own name,
   // the exact host spelling), worked out before anything is renamed.
   std::string realName;
@@ -310,6 +319,17 @@ void FinishConversion() {
   }
 
   ShowDoneScreen();
+  if (Options.copyFiles) {
+    CopyPlannedFiles(plan);
+    const std::string summary = FilesSummary(plan);
+    platform::Locate(kFilesRow, 1);
+    platform::SetColors(ColorScheme[7], DarkScheme[6]);
+    varnolib::BlankRows(1);
+    PrintAt(kFilesRow, 1, " " + summary + ". ");
+    OutputLines.push_back(summary);
+    for (const std::string& note : plan.notes) OutputLines.push_back(note);
+    if (plan.failed > 0) ReportError("could not copy " + std::to_string(plan.failed) + " file(s)");
+  }
 
   platform::Locate(kDeleteRow, 1);
   platform::SetColors(ColorScheme[7], DarkScheme[6]);
@@ -319,6 +339,7 @@ void FinishConversion() {
   int16_t arrowMode = 0;
   varnolib::ChooseYesNo(answer, arrowMode, arrow);
   if (answer == "Y") varnolib::DeleteIfPresent(varnolib::StartDir, kOldName);
+  if (Options.copyFiles && plan.failed > 0) EndConverter(kExitCopyFailed);
 }
 
 void RunConverter(const std::string& commandTail) {
