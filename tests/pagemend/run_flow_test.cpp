@@ -669,4 +669,69 @@ TEST_F(RunFlowTest, NamesWithBlanksAndShellCharactersAreSwappedLikeAnyOther) {
   }
 }
 
+// ---- What the screens and standard error say -----------------------------------------------
+
+TEST_F(RunFlowTest, LongPathIsCutToFitItsRowAndTheQuestionStaysWhole) {
+  const std::string folder = "web/a-folder-with-a-long-name/another-folder-name/and-one-more";
+  disk_->MakeDir(folder);
+  disk_->Write(folder + "/page.htm", kPage);
+  const std::string path =
+      "C:\\WEB\\A-FOLDER-WITH-A-LONG-NAME\\ANOTHER-FOLDER-NAME\\AND-ONE-MORE\\PAGE.HTM";
+  Answers("Y", "N");
+  EXPECT_EQ(
+      RunWith("C:\\", {"web/a-folder-with-a-long-name/another-folder-name/and-one-more/page.htm"}),
+      pagemend::kExitConverted);
+  EXPECT_EQ(disk_->Read(folder + "/page.htm"), kConverted);
+  const std::string question =
+      "Begin checking file " + pagemend::FitPath(path, 41) + " ?    YES  NO ";
+  ASSERT_EQ(question.size(), 75u);
+  const auto* q = FrameWith(10, 5, question);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->at(10, 80).ch, 186);  // the frame's edge survives
+  EXPECT_EQ(pagemend::FitPath(path, 41), "C:\\WEB\\A-FOLDER-WIT...D-ONE-MORE\\PAGE.HTM");
+  const auto* p = FrameWith(10, 5, "Checking file " + pagemend::FitPath(path, 61));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->at(10, 80).ch, 186);
+  EXPECT_NE(FrameWith(20, 1, " Delete old Web file now saved as OLDWEB.HTM  ?   YES  NO "),
+            nullptr);
+  // Short paths are shown whole.
+  EXPECT_EQ(pagemend::FitPath("C:\\WEB\\PAGE.HTM", 41), "C:\\WEB\\PAGE.HTM");
+}
+
+// Every error the screen shows is also one line for standard error, with the path as typed.
+TEST_F(RunFlowTest, EveryErrorShownIsAlsoALineForStandardError) {
+  disk_->Write("web/empty.htm", "");
+  disk_->Write("web/OLDWEB.HTM", "x");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{}, pagemend::kExitNoPage, "pagemend: no page named on the command line"},
+      {{"nothere.htm"}, pagemend::kExitNoPage, "pagemend: nothere.htm: not found"},
+      {{"nodir/page.htm"},
+       pagemend::kExitNoPage,
+       "pagemend: nodir/page.htm: the path does not exist"},
+      {{"Q:\\PAGE.HTM"}, pagemend::kExitNoPage, "pagemend: Q:\\PAGE.HTM: no such drive"},
+      {{"../web"}, pagemend::kExitNoPage, "pagemend: ../web: is a folder, not a page"},
+      {{"empty.htm"}, pagemend::kExitEmptyPage, "pagemend: empty.htm: the page is empty"},
+      {{"oldweb.htm"},
+       pagemend::kExitReservedName,
+       "pagemend: oldweb.htm: the page may not be named BWTEMP.WEB or OLDWEB.HTM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    InstallRecorder();
+    Type("Y");
+    EXPECT_EQ(RunWith("C:\\WEB", c.args), c.status);
+    EXPECT_EQ(pagemend::ErrorLines, (std::vector<std::string>{c.line}));
+  }
+  // A run that converts leaves no error line.
+  InstallRecorder();
+  Answers("Y", "N");
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
+  EXPECT_TRUE(pagemend::ErrorLines.empty());
+}
+
 }  // namespace
