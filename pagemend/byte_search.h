@@ -32,6 +32,25 @@ inline const char* FindByte(const char* p, size_t n, char c) {
 #endif
 }
 
+// The last `c` among the n bytes at p, or nullptr.
+inline const char* FindLastByte(const char* p, size_t n, char c) {
+#if defined(__SSE2__)
+  const __m128i needle = _mm_set1_epi8(c);
+  size_t i = n;
+  for (; i >= 16; i -= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 16));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
+    if (mask != 0) return p + i - 16 + (31 - static_cast<size_t>(__builtin_clz(mask)));
+  }
+  while (i > 0) {
+    if (p[--i] == c) return p + i;
+  }
+  return nullptr;
+#else
+  return static_cast<const char*>(memrchr(p, c, n));
+#endif
+}
+
 // The first of the n positions at p where a "<" is followed by a letter (a-z, A-Z): where a tag
 // opens. The byte after the last position is looked at, so n + 1 bytes must be readable.
 inline const char* FindTagOpen(const char* p, size_t n) {

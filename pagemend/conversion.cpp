@@ -2,6 +2,8 @@
 #include "pagemend/conversion.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "pagemend/byte_search.h"
 #include "pagemend/converter.h"
@@ -21,21 +23,16 @@ namespace {
 using page_io::page;
 using page_io::writer;
 
-// A reference of the tag being read: its value's offsets from the tag's "<".
-struct Value {
-  size_t from, to;
-};
-// The references of the tag being read: they are acted on once the whole tag is in view.
-constinit thread_local std::vector<Value>* values = nullptr;
-
 // The reference at positions from .. to - 1 gets its new name, if it has one.
 inline void Rename(int64_t from, int64_t to) {
   ShortName name;
   if (!ShortenReference({page.At(from), static_cast<size_t>(to - from)}, name)) return;
   if (name.counted) ++ChangeCount;
   progress::changesDue = true;
-  if (name.size != static_cast<size_t>(to - from) ||
-      __builtin_memcmp(name.bytes.data(), page.At(from), name.size) != 0) {
+  const char* value = page.At(from);
+  bool same = name.size == static_cast<size_t>(to - from);
+  for (size_t i = 0; same && i < name.size; ++i) same = name.bytes[i] == value[i];
+  if (!same) {
     page.Emit(from);
     writer.Put(name.bytes.data(), name.size);
     page.pending = to;
@@ -44,18 +41,32 @@ inline void Rename(int64_t from, int64_t to) {
 
 // The step of the tag whose "<" is at y (ReadPos is y - 1).
 void ConvertTag(int64_t y) {
-  if (values == nullptr) values = new std::vector<Value>();  // one for each thread, kept
+  // The references are acted on once the whole tag is in view: noted while it is read, or, for a
+  // tag with more than kNoted of them, found again.
+  constexpr size_t kNoted = 16;
+  struct Value {
+    uint32_t from, to;
+  };
   for (;;) {
     const size_t n = static_cast<size_t>(page.End() - y);
     const bool ends = page.End() > PageLength;
-    values->clear();
-    const size_t length =
-        tag_reader::ReadTag(page.At(y), n, ends, [](size_t, size_t, size_t from, size_t to, char) {
-          values->push_back(Value{from, to});
+    std::array<Value, kNoted> values;
+    size_t count = 0;
+    const char* const p = page.At(y);
+    const size_t length = tag_reader::ReadTag(
+        p, n, ends, [&values, &count](size_t, size_t, size_t from, size_t to, char) {
+          if (count < kNoted) {
+            values[count] = Value{static_cast<uint32_t>(from), static_cast<uint32_t>(to)};
+          }
+          ++count;
         });
     if (length != tag_reader::kMore) {
-      for (const Value& v : *values) {
-        Rename(y + static_cast<int64_t>(v.from), y + static_cast<int64_t>(v.to));
+      if (count <= kNoted && n <= UINT32_MAX) {
+        for (size_t k = 0; k < count; ++k) Rename(y + values[k].from, y + values[k].to);
+      } else {
+        tag_reader::ReadTag(p, n, ends, [y](size_t, size_t, size_t from, size_t to, char) {
+          Rename(y + static_cast<int64_t>(from), y + static_cast<int64_t>(to));
+        });
       }
       ReadPos = y + static_cast<int64_t>(length) - 1;
       return;

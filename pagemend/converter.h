@@ -44,9 +44,11 @@ void ConvertPage();
 
 // Buffer sizes of the page reader and the output writer (bytes), and how many page bytes are
 // consumed between two keyboard polls. For tests; the defaults suit real pages.
+// Larger buffers mean fewer hand-overs to the file layer's writer, each of which costs system
+// calls; the page window is mapped, so its size costs no copy.
 struct ConverterTuning {
-  size_t readBuffer = 64 * 1024;
-  size_t writeBuffer = 64 * 1024;
+  size_t readBuffer = 1024 * 1024;
+  size_t writeBuffer = 256 * 1024;
   size_t bytesPerPoll = 16 * 1024;
   // A page longer than pieceBytes is converted in pieces of that many bytes on worker threads
   // (0: never); a worker starts pieceMargin bytes before its piece and may read pieceLookahead

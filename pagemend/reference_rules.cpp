@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "pagemend/byte_search.h"
+
 namespace pagemend {
 
 namespace {
@@ -35,18 +37,18 @@ bool ShortenReference(std::string_view reference, ShortName& name) {
   const char* const b = reference.data();
   size_t n = reference.size();
   // The fragment goes; a ":" before it leaves the reference alone.
-  if (const void* hash = std::memchr(b, '#', n); hash != nullptr) {
-    n = static_cast<size_t>(static_cast<const char*>(hash) - b);
+  if (const char* hash = byte_search::FindByte(b, n, '#'); hash != nullptr) {
+    n = static_cast<size_t>(hash - b);
   }
-  if (n < 4 || std::memchr(b, ':', n) != nullptr) return false;
+  if (n < 4 || byte_search::FindByte(b, n, ':') != nullptr) return false;
   const uint32_t key = Key(Fold(b[n - 4]), Fold(b[n - 3]), Fold(b[n - 2]), Fold(b[n - 1]));
   bool listed = false;
   for (const uint32_t k : kEndingKeys) listed |= k == key;
   if (!listed) return false;
   // The path: everything up to the last "/" before the final character.
   const char* r = b;
-  if (const void* slash = memrchr(b, '/', n - 1); slash != nullptr) {
-    r = static_cast<const char*>(slash) + 1;
+  if (const char* slash = byte_search::FindLastByte(b, n - 1, '/'); slash != nullptr) {
+    r = slash + 1;
   }
   const size_t length = static_cast<size_t>(b + n - r);
   // The base name: up to the first "." and at most 8 characters.
@@ -56,8 +58,8 @@ bool ShortenReference(std::string_view reference, ShortName& name) {
   name.size = s;
   // The extension: from the first "." at s or later, the final character not looked at.
   if (s + 1 < length) {
-    if (const void* dot = std::memchr(r + s, '.', length - 1 - s); dot != nullptr) {
-      const char* e = static_cast<const char*>(dot);
+    if (const char* dot = byte_search::FindByte(r + s, length - 1 - s, '.'); dot != nullptr) {
+      const char* e = dot;
       size_t extension = static_cast<size_t>(r + length - e);
       if (extension == 5 && std::memcmp(e, ".JPEG", 5) == 0) {
         e = ".JPG";
