@@ -2,7 +2,7 @@
 // keys arriving during the conversion: no crash, no read outside the page, and the output equals
 // that of a plain byte-by-byte model of the rewriter (so every byte outside a rewritten reference
 // reaches the output unchanged and in order). A quit confirmed during the conversion leaves in
-// BWTEMP.WEB the model's output of the passes up to the last byte consumed.
+// BWTEMP.WEB the model's output of the steps up to the last byte consumed.
 //
 // Input: byte 0 picks the read buffer, write buffer and poll stretch; byte 1 picks the keys
 // (none, a stray key, ESC then N, ESC then Y) and the poll they arrive at; the two together pick
@@ -109,10 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pagemend::ChangeCount != model.changes) std::abort();
   } else if (status == pagemend::kExitQuit) {
     if (keyMode != 3) std::abort();
-    // The output of the passes up to the last byte consumed, no more and no less.
-    const rewriter_model::Pass* last = nullptr;
-    for (const rewriter_model::Pass& pass : model.passes) {
-      if (pass.last == readPos) last = &pass;
+    // The output of the steps up to the last byte consumed, no more and no less.
+    const rewriter_model::Step* last = nullptr;
+    for (const rewriter_model::Step& step : model.steps) {
+      if (step.last == readPos) last = &step;
     }
     if (readPos != 0 && last == nullptr) std::abort();
     if (output != model.out.substr(0, last != nullptr ? last->outLength : 0)) std::abort();

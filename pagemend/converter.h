@@ -1,5 +1,7 @@
-// The reference rewriter: copies the saved page into "BWTEMP.WEB" and shortens the image and page
-// references of its image ("<IMG") and link ("<A HREF") tags to local 8.3 names.
+// The reference rewriter: copies the saved page into "BWTEMP.WEB" and gives the references of
+// its tags (SRC, LOWSRC, HREF and BACKGROUND values, found by the tag reader: tag_reader.h) the
+// short local 8.3 names of the name plan (reference_rules.h). Every other byte reaches the new
+// page unchanged and in order.
 //
 // The run flow opens the page as file kPageFile and "BWTEMP.WEB" as file kTempFile, draws the
 // progress screen, sets the values below and calls ConvertPage once.
@@ -8,11 +10,10 @@
 // 32,767 changes are counted correctly; the screen rows and columns are 16-bit.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
+
+#include "pagemend/reference_rules.h"
 
 namespace pagemend {
 
@@ -30,13 +31,10 @@ extern constinit thread_local int64_t ChangeCount;
 extern int16_t PositionRow, PositionColumn;  // where ReadPos is shown (row 12, column 34)
 extern int16_t ChangesRow, ChangesColumn;    // where ChangeCount is shown (row 14, column 20)
 
-// The endings (last four characters, folded to capitals) that make a reference eligible.
-inline constexpr std::array<std::string_view, 8> ReferenceEndings = {
-    ".IMG", "JPEG", ".JPG", "PICT", ".GIF", ".XBM", ".HTM", "HTML"};
-
 // Copies every byte of the page into the output, rewriting references on the way, and shows
-// the progress numbers. Polls for ESC and asks the quit question; a confirmed quit ends the
-// program through EndConverter. Returns with both files open and every byte handed to the
+// the progress numbers: the read position (the last byte consumed) and, after every reference
+// that got a new name, the change count. Polls for ESC and asks the quit question; a confirmed quit
+// ends the program through EndConverter. Returns with both files open and every byte handed to the
 // output file. A read or write failure ends the program with its message and status.
 void ConvertPage();
 
@@ -46,13 +44,15 @@ void ConvertPage();
 
 // Buffer sizes of the page reader and the output writer (bytes), and how many page bytes are
 // consumed between two keyboard polls. For tests; the defaults suit real pages.
+// Larger buffers mean fewer hand-overs to the file layer's writer, each of which costs system
+// calls; the page window is mapped, so its size costs no copy.
 struct ConverterTuning {
-  size_t readBuffer = 64 * 1024;
-  size_t writeBuffer = 64 * 1024;
+  size_t readBuffer = 1024 * 1024;
+  size_t writeBuffer = 256 * 1024;
   size_t bytesPerPoll = 16 * 1024;
   // A page longer than pieceBytes is converted in pieces of that many bytes on worker threads
   // (0: never); a worker starts pieceMargin bytes before its piece and may read pieceLookahead
-  // bytes past its end.
+  // bytes past its end (a tag that goes on beyond that is left to the program's thread).
   size_t pieceBytes = 256 * 1024;
   size_t pieceMargin = 4 * 1024;
   size_t pieceLookahead = 32 * 1024;

@@ -9,6 +9,14 @@
 
 namespace pagemend {
 
+std::string TypedPagePath;
+std::vector<std::string> ErrorLines;
+std::vector<std::string> OutputLines;
+
+void ReportError(const std::string& what) {
+  ErrorLines.push_back("pagemend: " + (TypedPagePath.empty() ? "" : TypedPagePath + ": ") + what);
+}
+
 std::string DosErrorText(int error) {
   switch (error) {
     case 53:
@@ -40,7 +48,9 @@ std::string DosErrorText(int error) {
   }
 }
 
-std::string FileFailureMessage(FileStep step, const std::string& file, int error) {
+namespace {
+
+const char* Verb(FileStep step) {
   const char* verb = "open";
   switch (step) {
     case FileStep::kOpen:
@@ -59,8 +69,24 @@ std::string FileFailureMessage(FileStep step, const std::string& file, int error
       verb = "close";
       break;
   }
-  return std::string(" ERROR: Cannot ") + verb + " " + file + " (" + DosErrorText(error) +
+  return verb;
+}
+
+}  // namespace
+
+std::string FileFailureMessage(FileStep step, const std::string& file, int error) {
+  return std::string(" ERROR: Cannot ") + Verb(step) + " " + file + " (" + DosErrorText(error) +
          ").  Program terminated. ";
+}
+
+std::string FileFailureLine(FileStep step, const std::string& file, int error) {
+  return std::string("cannot ") + Verb(step) + " " + file + " (" + DosErrorText(error) + ")";
+}
+
+void StatusFailure(const std::string& message, const std::string& line, float seconds, int status) {
+  ShowStatusError(message, seconds);
+  ReportError(line);
+  EndConverter(status);
 }
 
 void ShowStatusError(const std::string& message, float seconds) {
@@ -93,8 +119,8 @@ void FileFailure(FileStep step, const std::string& file, int error) {
       status = kExitCloseFailed;
       break;
   }
-  ShowStatusError(FileFailureMessage(step, file, error), 3.0f);
-  EndConverter(status);
+  StatusFailure(FileFailureMessage(step, file, error), FileFailureLine(step, file, error), 3.0f,
+                status);
 }
 
 }  // namespace pagemend

@@ -1,18 +1,23 @@
 // pagemend: converts a saved web page so that its image and page references name short local
 // files.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "pagemend/failures.h"
+#include "pagemend/plan.h"
 #include "pagemend/run_flow.h"
+#include "platform/dos.h"
 #include "platform/platform.h"
 #include "varnolib/screen/shared_screen.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: pagemend PAGE\n"
-    "       pagemend --help | --version\n"
+    "Usage: pagemend [--files] [--] PAGE\n"
+    "       pagemend --plan [--] PAGE\n"
+    "       pagemend -h | --help | -V | --version\n"
     "\n"
     "Converts a saved web page in place: every quoted reference after an image tag (IMG) or a\n"
     "link tag (A HREF) that names a local image or page file (.img, .jpeg, .jpg, .pict, .gif,\n"
@@ -21,42 +26,108 @@ constexpr char kUsage[] =
     "is renamed to OLDWEB.HTM and the converted one takes the page's name; at the end the\n"
     "program asks whether OLDWEB.HTM is to be deleted.\n"
     "\n"
-    "PAGE is a DOS path (C:\\WEB\\PAGE.HTM, PAGE.HTM) or a host path (web/page.htm,\n"
-    "/home/ann/web/page.htm). Several arguments are joined by blanks into one path.\n"
-    "Keys: Y or RETURN to go on, N or ESC to stop; ESC during the conversion asks whether to "
-    "quit.\n"
+    "An OLDWEB.HTM from an earlier run is kept: before the swap it is renamed to the first free\n"
+    "name of OLDWEB1.HTM ... OLDWEB9.HTM. If the program stops before the conversion is whole,\n"
+    "BWTEMP.WEB is removed and the page is as it was.\n"
+    "\n"
+    "PAGE is a DOS path (C:\\WEB\\PAGE.HTM, \\WEB\\PAGE.HTM) or a host path (page.htm,\n"
+    "web/page.htm, /home/ann/web/page.htm); a relative path is taken from the current folder.\n"
+    "Several arguments are joined by blanks into one path.\n"
+    "\n"
+    "Options:\n"
+    "  --plan    read the page and change nothing: list every reference the conversion would\n"
+    "            rewrite (tab-separated: tag, attribute, reference, new name, counted, file),\n"
+    "            where file is found, missing or clash\n"
+    "  --files   convert, then copy every file the page refers to into the page's folder under\n"
+    "            its new name (the originals stay; clashes and missing files are skipped)\n"
+    "  --        ends the options (for a page whose name starts with -)\n"
+    "  -h, --help     this text;  -V, --version  the version\n"
+    "\n"
+    "Keys at the questions (\"Begin checking file\" and \"Delete old Web file\"):\n"
+    "  Y             yes                N                no\n"
+    "  RETURN        the highlighted answer (YES at both questions)\n"
+    "  Left arrow    YES                Right arrow      NO\n"
+    "  ESC           stops at the first question, keeps OLDWEB.HTM at the second\n"
+    "  Space bar     goes on at the first question, keeps OLDWEB.HTM at the second\n"
+    "  F3            memory report      Alt-Q, Alt-W, Ctrl-Q  quit the program (asks first)\n"
+    "During the conversion, ESC asks whether to quit (the page is left as it was).\n"
     "Run through a pipe, the keys are read from standard input (printf 'YN' | pagemend page.htm).\n"
+    "Errors are also written to standard error as one line, \"pagemend: PAGE: what\".\n"
     "\n"
     "Exit status:\n"
     "   0  the page was converted (whatever the answer to the delete question), or the user\n"
-    "      declined at the first question\n"
+    "      declined at the first question; --plan: no clashes\n"
     "   1  no page named, or the page, its folder or its drive does not exist\n"
     "   2  the page is empty\n"
     "   3  run through a pipe: the input ran out before the program was done\n"
-    "   4  the old and the converted page could not be swapped (nothing deleted)\n"
+    "   4  the old and the converted page could not be swapped (the page is as it was)\n"
     "   5  the user quit during the conversion (the page is untouched)\n"
     "   6  the page or BWTEMP.WEB could not be opened\n"
-    "   7  reading the page failed\n"
+    "   7  reading the page failed, or the page changed while it was converted\n"
     "   8  writing BWTEMP.WEB failed (disk full, write-protected)\n"
-    "   9  BWTEMP.WEB could not be flushed to the disk\n"
+    "   9  BWTEMP.WEB or the page's folder could not be flushed to the disk\n"
     "  10  the page or BWTEMP.WEB could not be closed\n"
     "  11  the page itself is named BWTEMP.WEB or OLDWEB.HTM\n"
+    "  12  OLDWEB.HTM and OLDWEB1.HTM ... OLDWEB9.HTM all exist (nothing was changed)\n"
+    "  13  usage error: an unknown option, or no page after --plan\n"
+    "  14  --plan: two different files would get the same short name\n"
+    "  15  --files: the page was converted, but a file could not be copied\n"
     "  40  the screen is in a 40-column mode\n"
     "In every error case the page keeps its name and its contents.\n";
+
+// The lines the run left for after the screen: written once the terminal is given back.
+void WriteEndLines() {
+  for (const std::string& line : pagemend::OutputLines) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  for (const std::string& line : pagemend::ErrorLines) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+[[noreturn]] void UsageError(const std::string& what) {
+  std::fprintf(stderr, "pagemend: %s\n%s", what.c_str(), kUsage);
+  std::exit(pagemend::kExitUsage);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") {
-    std::fputs(kUsage, stdout);
-    return 0;
+  std::vector<std::string> args;
+  bool plan = false, files = false, optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (optionsEnded || arg.empty() || arg[0] != '-') {
+      args.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "-V" || arg == "--version") {
+      std::printf("pagemend %s\n", PAGEMEND_VERSION);
+      return 0;
+    } else if (arg == "--plan") {
+      plan = true;
+    } else if (arg == "--files") {
+      files = true;
+    } else {
+      UsageError("unknown option '" + arg + "'");
+    }
   }
-  if (args.size() == 1 && args[0] == "--version") {
-    std::printf("pagemend %s\n", PAGEMEND_VERSION);
-    return 0;
+  if (plan && files) UsageError("--plan and --files exclude each other");
+  const pagemend::PageArgument page =
+      pagemend::ReadPageArgument(args, platform::dos::HostCurrentFolder());
+  if (plan) {
+    if (page.typed.empty()) UsageError("--plan needs a page");
+    std::string table;
+    const int status = pagemend::RunPlan(page, table);
+    std::fputs(table.c_str(), stdout);
+    std::fflush(stdout);
+    WriteEndLines();
+    return status;
   }
+  std::atexit(WriteEndLines);
   platform::StartForUser();
   varnolib::InitSharedScreen();
-  pagemend::RunConverter(pagemend::CommandTail(args));
+  pagemend::RunOptions options;
+  options.copyFiles = files;
+  pagemend::RunConverter(page, options);
 }

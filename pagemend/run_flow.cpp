@@ -3,6 +3,7 @@
 
 #include "pagemend/converter.h"
 #include "pagemend/failures.h"
+#include "pagemend/plan.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "varnolib/files/paths.h"
@@ -16,15 +17,31 @@ namespace pagemend {
 std::string PagePath;
 std::string PageName;
 std::string TempPath;
+std::string BackupName;
 int16_t StatusRow = 10;
 
 namespace {
 
+namespace dos = platform::dos;
 using varnolib::ColorScheme;
 using varnolib::DarkScheme;
 
 constexpr char kTempName[] = "BWTEMP.WEB";
 constexpr char kOldName[] = "OLDWEB.HTM";
+
+// The page as the file operations name it: its directory with the file name spelled as typed
+// (a host name picks that exact host entry), and the page's stamp when it was opened.
+std::string PageFile;
+dos::FileStamp OpenedStamp;
+RunOptions Options;
+
+// Where the questions and the DONE screen put what they show.
+constexpr int16_t kBackupRow = 18;
+constexpr int16_t kDeleteRow = 20;
+constexpr int16_t kFilesRow = 22;
+// The page's path fits between the text around it and the frame's right edge (column 79).
+constexpr size_t kQuestionPathWidth = 79 - 5 + 1 - 20 - 5 - 9;  // "Begin checking file " ... " ? "
+constexpr size_t kProgressPathWidth = 79 - 5 + 1 - 14;          // "Checking file "
 
 // dir + "\" + name, with one backslash also when dir already ends in one (a root).
 std::string JoinPath(const std::string& dir, const std::string& name) {
@@ -37,55 +54,195 @@ void PrintAt(int row, int col, const std::string& text) {
   platform::Print(text);
 }
 
-// The page's name as the disk holds it: on a case-sensitive disk the converted page takes the
-// old page's exact name (page.htm stays page.htm).
-std::string RealPageName() {
-  std::string host;
-  if (platform::dos::HostPath(PagePath, host) != 0 || host.empty()) return PageName;
-  const size_t slash = host.find_last_of('/');
-  std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
-  return name.empty() ? PageName : name;
-}
-
-// Bell and 2-second pause after " Could not rename file.  Operation aborted. ", then the end.
-[[noreturn]] void RenameError() {
-  ShowStatusError(" Could not rename file.  Operation aborted. ", 2.0f);
-  EndConverter(kExitRenameFailed);
-}
-
 bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-}  // namespace
-
-std::string CommandTail(const std::vector<std::string>& args) {
-  std::string tail;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) tail += ' ';
-    tail += args[i];
-  }
-  const size_t first = tail.find_first_not_of(' ');
-  tail.erase(0, first == std::string::npos ? tail.size() : first);
-  // A host path: its folders become a DOS path on the drive that maps them. One under no drive
-  // names no page at all (it must not fall back on some other drive's folder).
-  if (tail.find('/') != std::string::npos) {
-    std::string dosPath;
-    if (platform::dos::DosPathOfHost(tail, dosPath) != 0) return "";
-    tail = dosPath;
-  }
-  for (char& c : tail) {
+void Capitals(std::string& text) {
+  for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   }
+}
+
+// Is there an entry (file or folder) of that name in the DOS view of dir; isDir tells which.
+bool EntryExists(const std::string& dir, const std::string& name, bool* isDir = nullptr) {
+  dos::DirEntry entry;
+  const bool found =
+      dos::FindFirst(JoinPath(dir, name), dos::kAttrDirectory | dos::kAttrHidden, entry) == 0;
+  if (isDir != nullptr) *isDir = found && (entry.attributes & dos::kAttrDirectory) != 0;
+  return found;
+}
+
+// The first of OLDWEB1.HTM ... OLDWEB9.HTM that is not taken in dir; "" when all are.
+std::string FreeBackupName(const std::string& dir) {
+  for (char n = '1'; n <= '9'; ++n) {
+    const std::string name = std::string("OLDWEB") + n + ".HTM";
+    if (!EntryExists(dir, name)) return name;
+  }
+  return "";
+}
+
+[[noreturn]] void TooManyBackups() {
+  StatusFailure(" ERROR: OLDWEB.HTM and OLDWEB1.HTM to OLDWEB9.HTM all exist.  Stopped. ",
+                "OLDWEB.HTM and OLDWEB1.HTM to OLDWEB9.HTM all exist in the page's folder; "
+                "delete or move old copies and start again (nothing was changed)",
+                3.0f, kExitTooManyBackups);
+}
+
+// Bell and 2-second pause after " Could not rename file.  Operation aborted. ", then the end.
+[[noreturn]] void RenameError() {
+  StatusFailure(" Could not rename file.  Operation aborted. ",
+                "could not rename the page to OLDWEB.HTM and the converted page to its name "
+                "(the page is as it was; BWTEMP.WEB holds the converted page)",
+                2.0f, kExitRenameFailed);
+}
+
+// Why the command line names no usable page, for standard error.
+std::string NoPageLine(const std::string& tail) {
+  if (TypedPagePath.empty()) return "no page named on the command line";
+  if (tail.empty()) return "the path lies on no drive";
+  std::string canonical;
+  switch (dos::Canonical(tail, canonical)) {
+    case 0:
+      break;
+    case 68:
+      return "no such drive";
+    case 71:
+      return "the drive is not ready";
+    case 64:
+      return "bad file name";
+    case 76:
+      return "the path does not exist";
+    default:
+      return "not found";
+  }
+  dos::DirEntry entry;
+  if (dos::FindFirst(canonical, dos::kAttrDirectory | dos::kAttrHidden, entry) == 0 &&
+      (entry.attributes & dos::kAttrDirectory) != 0) {
+    return "is a folder, not a page";
+  }
+  return "not found";
+}
+
+// The earlier OLDWEB.HTM goes back under its name (after a failure later in the swap).
+void RestoreBackup() {
+  if (BackupName.empty()) return;
+  if (dos::RenameFile(JoinPath(varnolib::StartDir, BackupName), kOldName) == 0) BackupName.clear();
+}
+
+// Moves an earlier OLDWEB.HTM out of the way of the swap, to the first free OLDWEBn.HTM.
+void KeepEarlierBackup() {
+  BackupName.clear();
+  bool isDir = false;
+  if (!EntryExists(varnolib::StartDir, kOldName, &isDir)) return;
+  // A folder of that name is no copy of ours: it stays, and the page cannot be swapped.
+  if (isDir) RenameError();
+  const std::string free = FreeBackupName(varnolib::StartDir);
+  if (free.empty()) TooManyBackups();
+  if (dos::RenameFile(JoinPath(varnolib::StartDir, kOldName), free) != 0) RenameError();
+  BackupName = free;
+}
+
+// The swap by a second name: OLDWEB.HTM becomes a second name of the page, then BWTEMP.WEB takes
+// the page's name in one step. The page's name names the old or the new page at every moment.
+// 0 when done, 75 when the file system keeps no second names (nothing was changed), another
+// error when the swap failed (nothing was changed either).
+int SwapByLink(const std::string& oldPath) {
+  const int linked = dos::LinkFile(PageFile, oldPath);
+  if (linked == 75) return 75;
+  if (linked != 0) return linked;
+  const int renamed = dos::RenameOver(TempPath, PageFile);
+  if (renamed != 0) dos::DeleteFile(oldPath);
+  return renamed;
+}
+
+// The swap by two renames, where second names cannot be had: the page becomes OLDWEB.HTM, then
+// BWTEMP.WEB takes the page's name. A failure puts the page back. 0 when done.
+int SwapByRenames(const std::string& oldPath, const std::string& realName) {
+  if (int e = dos::RenameFile(PageFile, kOldName); e != 0) return e;
+  // The page's exact entry must be gone (the rename did take place).
+  std::string still;
+  if (dos::EntryName(PageFile, still) == 0 && still == realName) return 58;
+  if (int e = dos::RenameFile(TempPath, realName); e != 0) {
+    dos::RenameFile(oldPath, realName);
+    return e;
+  }
+  return 0;
+}
+
+void ShowDoneScreen() {
+  platform::Locate(StatusRow, 1);
+  platform::SetColors(ColorScheme[7], DarkScheme[6]);
+  varnolib::BlankBoxRows(1);
+  platform::Locate(StatusRow, 5);
+  varnolib::PrintHighlighted(4, "DONE");
+  if (!BackupName.empty()) {
+    platform::Locate(kBackupRow, 1);
+    varnolib::BlankRows(1);
+    PrintAt(kBackupRow, 1, " The earlier OLDWEB.HTM is kept as " + BackupName + ". ");
+  }
+}
+
+}  // namespace
+
+PageArgument ReadPageArgument(const std::vector<std::string>& args, const std::string& hostFolder) {
+  PageArgument page;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) page.typed += ' ';
+    page.typed += args[i];
+  }
+  const size_t first = page.typed.find_first_not_of(' ');
+  page.typed.erase(0, first == std::string::npos ? page.typed.size() : first);
+  std::string tail = page.typed;
+  if (tail.empty()) return page;
+
+  const bool namesDrive = tail.size() >= 2 && IsLetter(tail[0]) && tail[1] == ':';
+  const bool rooted = tail[0] == '\\';
+  if (!namesDrive && !rooted) {
+    // A host path. Its file name, as typed, names the exact host entry.
+    const size_t cut = tail.find_last_of("/\\");
+    page.entry = cut == std::string::npos ? tail : tail.substr(cut + 1);
+    if (tail[0] != '/' && !hostFolder.empty()) {
+      // Relative: from the host's current folder, which need not lie on any drive.
+      std::string host = tail;
+      for (char& c : host) {
+        if (c == '\\') c = '/';
+      }
+      tail = hostFolder + "/" + host;
+    }
+    if (tail.find('/') != std::string::npos) {
+      std::string dosPath;
+      // A host path under no drive names no page at all (not some other drive's folder).
+      if (dos::DosPathOfHost(tail, dosPath) != 0) {
+        page.entry.clear();
+        return page;
+      }
+      tail = dosPath;
+    }
+  }
+  Capitals(tail);
   // A path with a directory that is not absolute (WEB\PAGE.HTM, ..\PAGE.HTM, \WEB\PAGE.HTM,
   // C:PAGE.HTM) is completed here; a bare name is completed by the run flow.
   const bool bare = tail.find_first_of("\\:") == std::string::npos;
   const bool absolute = tail.size() >= 3 && IsLetter(tail[0]) && tail[1] == ':' && tail[2] == '\\';
   if (!bare && !absolute) {
     std::string full;
-    if (platform::dos::Canonical(tail, full) == 0) tail = full;
+    if (dos::Canonical(tail, full) == 0) tail = full;
   }
-  return tail;
+  page.tail = tail;
+  return page;
+}
+
+std::string CommandTail(const std::vector<std::string>& args) {
+  return ReadPageArgument(args).tail;
+}
+
+std::string FitPath(const std::string& path, size_t width) {
+  if (path.size() <= width) return path;
+  if (width <= 3) return path.substr(0, width);
+  const size_t keep = width - 3;
+  const size_t head = (keep + 1) / 2;
+  return path.substr(0, head) + "..." + path.substr(path.size() - (keep - head));
 }
 
 void ShowConverterTitle(int16_t& row) {
@@ -112,46 +269,92 @@ void ShowConverterTitle(int16_t& row) {
 }
 
 void FinishConversion() {
-  // Everything written reaches the disk before anything is renamed.
-  int error = platform::dos::Flush(kTempFile);
+  // The page must still be what was converted: a page that grew, shrank or was rewritten
+  // meanwhile would be replaced by a conversion of something it no longer is.
+  dos::FileStamp now;
+  int error = dos::StampOf(kPageFile, now);
+  if (error != 0) FileFailure(FileStep::kRead, "the page", error);
+  if (now != OpenedStamp || now.size != PageLength) {
+    StatusFailure(" ERROR: The page changed while it was converted.  Program terminated. ",
+                  "the page changed while it was converted (nothing was changed; start again)",
+                  3.0f, kExitReadFailed);
+  }
+  // Everything written reaches stable storage before anything is renamed.
+  error = dos::Flush(kTempFile);
   if (error != 0) FileFailure(FileStep::kFlush, kTempName, error);
-  error = platform::dos::Close(kTempFile);
+  error = dos::Close(kTempFile);
   if (error != 0) FileFailure(FileStep::kClose, kTempName, error);
-  error = platform::dos::Close(kPageFile);
+  error = dos::Close(kPageFile);
   if (error != 0) FileFailure(FileStep::kClose, "the page", error);
+  // From here on BWTEMP.WEB is a whole conversion on the disk: it stays when the swap fails.
+  dos::KeepScratchFile();
 
-  const std::string realName = RealPageName();
-  varnolib::DeleteIfPresent(varnolib::StartDir, kOldName);
-  // The swap renames on the disk itself: no command interpreter sees the names.
-  if (platform::dos::RenameFile(PagePath, kOldName) != 0) RenameError();
-  std::string dir = varnolib::StartDir, result;
-  varnolib::MessageSwitch = varnolib::kNoMessage;
-  varnolib::FindFile(dir, result, PageName);
-  varnolib::MessageSwitch.clear();
-  if (result != varnolib::kResultAbort) RenameError();
-  if (platform::dos::RenameFile(TempPath, realName) != 0) {
-    // The converted page cannot take the page's name: the old page goes back under it, so
-    // nothing is left without its name and nothing is offered for deletion.
-    platform::dos::RenameFile(JoinPath(varnolib::StartDir, kOldName), realName);
-    RenameError();
+  // The files the page refers to, worked out from the page before it is swapped away.
+  FilePlan plan;
+  if (Options.copyFiles) {
+    error = MakeFilePlan(PageFile, plan);
+    if (error != 0) FileFailure(FileStep::kRead, "the page", error);
   }
 
-  platform::Locate(StatusRow, 1);
-  platform::SetColors(ColorScheme[7], DarkScheme[6]);
-  varnolib::BlankBoxRows(1);
-  platform::Locate(StatusRow, 5);
-  varnolib::PrintHighlighted(4, "DONE");
+  // The name the converted page takes is the page's own directory entry (a link's own name,
+  // the exact host spelling), worked out before anything is renamed.
+  std::string realName;
+  if (dos::EntryName(PageFile, realName) != 0) RenameError();
+  KeepEarlierBackup();
 
-  platform::Locate(20, 1);
+  const std::string oldPath = JoinPath(varnolib::StartDir, kOldName);
+  int swapped = SwapByLink(oldPath);
+  if (swapped == 75) swapped = SwapByRenames(oldPath, realName);
+  if (swapped != 0) {
+    RestoreBackup();
+    RenameError();
+  }
+  // The new names reach stable storage before the old page may be deleted; when they cannot,
+  // the old page goes back under its name.
+  error = dos::FlushFolder(varnolib::StartDir);
+  if (error != 0) {
+    dos::RenameOver(oldPath, PageFile);
+    RestoreBackup();
+    FileFailure(FileStep::kFlush, "the page's folder", error);
+  }
+
+  ShowDoneScreen();
+  if (Options.copyFiles) {
+    CopyPlannedFiles(plan);
+    const std::string summary = FilesSummary(plan);
+    platform::Locate(kFilesRow, 1);
+    platform::SetColors(ColorScheme[7], DarkScheme[6]);
+    varnolib::BlankRows(1);
+    PrintAt(kFilesRow, 1, " " + summary + ". ");
+    OutputLines.push_back(summary);
+    for (const std::string& note : plan.notes) OutputLines.push_back(note);
+    if (plan.failed > 0) ReportError("could not copy " + std::to_string(plan.failed) + " file(s)");
+  }
+
+  platform::Locate(kDeleteRow, 1);
+  platform::SetColors(ColorScheme[7], DarkScheme[6]);
   varnolib::BlankRows(1);
   platform::Print(" Delete old Web file now saved as OLDWEB.HTM  ?  ");
   std::string answer = "Y", arrow;
   int16_t arrowMode = 0;
   varnolib::ChooseYesNo(answer, arrowMode, arrow);
   if (answer == "Y") varnolib::DeleteIfPresent(varnolib::StartDir, kOldName);
+  if (Options.copyFiles && plan.failed > 0) EndConverter(kExitCopyFailed);
 }
 
 void RunConverter(const std::string& commandTail) {
+  PageArgument page;
+  page.tail = commandTail;
+  page.typed = commandTail;
+  RunConverter(page);
+}
+
+void RunConverter(const PageArgument& argument, const RunOptions& options) {
+  Options = options;
+  TypedPagePath = argument.typed;
+  ErrorLines.clear();
+  OutputLines.clear();
+  BackupName.clear();
   int16_t row = 0;
   ShowConverterTitle(row);
   StatusRow = static_cast<int16_t>(row + 2);
@@ -159,7 +362,7 @@ void RunConverter(const std::string& commandTail) {
 
   // The page: its directory becomes the working directory; a bare name lives in the start-up
   // directory.
-  PagePath = commandTail;
+  PagePath = argument.tail;
   std::string dir;
   PageName = PagePath;
   varnolib::SplitPath(PageName, dir);
@@ -168,10 +371,12 @@ void RunConverter(const std::string& commandTail) {
   } else {
     PagePath = JoinPath(varnolib::StartDir, PagePath);
   }
-  if (!PagePath.empty()) {
+  if (!argument.tail.empty()) {
     std::string result;
     varnolib::ResolveFileSpec(PagePath, varnolib::StartDir, result);
     if (result == varnolib::kResultAbort) PagePath.clear();
+  } else {
+    PagePath.clear();
   }
   platform::Locate(StatusRow, 5);
   if (PagePath.empty()) {
@@ -180,6 +385,7 @@ void RunConverter(const std::string& commandTail) {
     platform::NewLine();
     platform::Beep();
     varnolib::WaitKeyOrTimeout(3.0f);
+    ReportError(NoPageLine(argument.tail));
     EndConverter(kExitNoPage);
   }
   // The converter's own two files cannot be the page: the swap would delete or overwrite it.
@@ -189,14 +395,20 @@ void RunConverter(const std::string& commandTail) {
     platform::NewLine();
     platform::Beep();
     varnolib::WaitKeyOrTimeout(3.0f);
+    ReportError("the page may not be named BWTEMP.WEB or OLDWEB.HTM");
     EndConverter(kExitReservedName);
+  }
+  {
+    std::string pageDir = PagePath, name = PagePath;
+    varnolib::SplitPath(name, pageDir);
+    PageFile = JoinPath(pageDir, argument.entry.empty() ? name : argument.entry);
   }
 
   // Confirmation.
   platform::Locate(StatusRow, 5);
   platform::SetColors(ColorScheme[2], DarkScheme[6]);
   platform::Print("Begin checking file ");
-  varnolib::PrintHighlighted(4, PagePath);
+  varnolib::PrintHighlighted(4, FitPath(PagePath, kQuestionPathWidth));
   platform::Print(" ?   ");
   std::string answer = "Y", arrow;
   int16_t arrowMode = 0;
@@ -206,6 +418,10 @@ void RunConverter(const std::string& commandTail) {
     // An ESC that stands in for input that ran out is no answer.
     platform::EndProgram(platform::InputRanOut() ? platform::kInputExhausted : kExitConverted);
   }
+  // No conversion when the old copies could not be kept afterwards.
+  if (EntryExists(varnolib::StartDir, kOldName) && FreeBackupName(varnolib::StartDir).empty()) {
+    TooManyBackups();
+  }
 
   // Progress screen.
   platform::SetColors(ColorScheme[2], DarkScheme[6]);
@@ -213,7 +429,7 @@ void RunConverter(const std::string& commandTail) {
   varnolib::BlankBoxRows(1);
   platform::Locate(StatusRow, 5);
   platform::Print("Checking file ");
-  varnolib::PrintHighlighted(4, PagePath);
+  varnolib::PrintHighlighted(4, FitPath(PagePath, kProgressPathWidth));
   PositionRow = static_cast<int16_t>(StatusRow + 2);
   platform::Locate(PositionRow, 5);
   platform::Print("Reading character position:  ");
@@ -225,19 +441,22 @@ void RunConverter(const std::string& commandTail) {
   platform::SetColors(ColorScheme[2], DarkScheme[9]);
   platform::Print(" 0 ");
 
-  int error = platform::dos::Open(kPageFile, PagePath, platform::dos::OpenMode::kInput);
+  int error = dos::Open(kPageFile, PageFile, dos::OpenMode::kInput);
   if (error != 0) FileFailure(FileStep::kOpen, "the page", error);
-  error = platform::dos::Length(kPageFile, PageLength);
+  error = dos::Length(kPageFile, PageLength);
+  if (error == 0) error = dos::StampOf(kPageFile, OpenedStamp);
   if (error != 0) FileFailure(FileStep::kRead, "the page", error);
   if (PageLength == 0) {
-    ShowStatusError(" File size = 0.  Program terminated. ", 3.0f);
-    EndConverter(kExitEmptyPage);
+    StatusFailure(" File size = 0.  Program terminated. ", "the page is empty", 3.0f,
+                  kExitEmptyPage);
   }
 
   TempPath = JoinPath(varnolib::StartDir, kTempName);
   varnolib::DeleteIfPresent(varnolib::StartDir, kTempName);
-  error = platform::dos::Open(kTempFile, TempPath, platform::dos::OpenMode::kOutput);
+  error = dos::Open(kTempFile, TempPath, dos::OpenMode::kOutput);
   if (error != 0) FileFailure(FileStep::kOpen, kTempName, error);
+  // Until the conversion is whole, BWTEMP.WEB goes with the program however it ends.
+  dos::SetScratchFile(TempPath);
 
   ChangeCount = 0;
   ReadPos = 0;

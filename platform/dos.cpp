@@ -494,6 +494,12 @@ int DosPathOfHost(std::string_view hostPath, std::string& dosPath) {
   return 0;
 }
 
+std::string HostCurrentFolder() {
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf) == nullptr) return {};
+  return buf;
+}
+
 // ---- Directory search
 // ----------------------------------------------------------------------------
 

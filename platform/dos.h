@@ -78,6 +78,8 @@ int HostPath(std::string_view path, std::string& hostPath);
 // (the longest match); a relative one stays relative with '/' turned into '\'. 76 when an
 // absolute host path lies under no mapped drive.
 int DosPathOfHost(std::string_view hostPath, std::string& dosPath);
+// The host's current folder (the process's working directory), "" when it cannot be had.
+std::string HostCurrentFolder();
 
 // ---- Directory search ---------------------------------------------------------------------------
 
@@ -164,7 +166,18 @@ int WriteBuffer(int number, std::vector<char>& buffer, size_t count);
 int ReadRecord(int number, int64_t record, std::string& bytes);
 int WriteRecord(int number, int64_t record, std::string_view bytes);
 int Length(int number, int64_t& length);
+// Writes the buffered bytes to the host and has the host put the file on stable storage (fsync),
+// so that what Flush reported as written survives a crash or a power cut.
 int Flush(int number);
+// The host's size and modification time of an open file, as it is on the disk now (bytes still
+// buffered by the layer not counted): what a program compares to see whether another program
+// changed the file meanwhile.
+struct FileStamp {
+  int64_t size = 0;
+  int64_t modified = 0;  // nanoseconds since 1970
+  bool operator==(const FileStamp&) const = default;
+};
+int StampOf(int number, FileStamp& stamp);
 
 int DeleteFile(std::string_view path);
 // Renames a file; the new name may be a bare name (it stays in the old file's folder) or a path
@@ -172,6 +185,36 @@ int DeleteFile(std::string_view path);
 int RenameFile(std::string_view oldPath, std::string_view newPath);
 // Length of a file by name.
 int FileSize(std::string_view path, int64_t& size);
+
+// Like RenameFile, but a file already under the new name is replaced in one step: the new name
+// names the old file or the renamed one at every moment. The new name must not be a directory
+// (75). Counted as a rename.
+int RenameOver(std::string_view oldPath, std::string_view newPath);
+// Gives an existing file a second name (a hard link) on the same drive; a bare new name stays in
+// the file's folder. The entry is linked as it is: a symbolic link gets a second name, not its
+// target. 58 when the new name exists, 53 when the file does not, 74 another drive, 75 when the
+// file system keeps no second names (or the file has too many).
+int LinkFile(std::string_view existingPath, std::string_view newPath);
+// The host name of the directory entry that a path's last part names, in its real case: the
+// exact spelling when an entry has it, else the entry the name matches without regard to case. A
+// symbolic link answers with its own name, not its target's. 53 when there is no such entry.
+int EntryName(std::string_view path, std::string& hostName);
+// Has the host put a folder's entries (names made, renamed, removed) on stable storage. Counted
+// as a flush.
+int FlushFolder(std::string_view path);
+
+// ---- A file that only a completed run keeps ----------------------------------------------------
+
+// Names a file the program is writing that must not outlive a run that does not complete: from
+// SetScratchFile until KeepScratchFile, the file is deleted when the program ends (EndProgram)
+// and when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends it (the signal's own action follows; a signal
+// the program was started to ignore stays ignored). One file at a time; a later call replaces the
+// earlier name. 0, or the DOS error of resolving the path.
+int SetScratchFile(std::string_view path);
+// The file is the program's to keep from now on (nothing is deleted at the end).
+void KeepScratchFile();
+// Deletes the scratch file now, if one is named, and forgets it. EndProgram calls this.
+void RemoveScratchFile();
 
 // ---- Disk space and version ---------------------------------------------------------------------
 
@@ -212,11 +255,12 @@ std::string Environment(std::string_view name);
 
 // ---- Fault injection (for tests) ---------------------------------------------------------------
 
-enum class FaultOp { kOpen, kRead, kWrite, kFlush, kClose, kRename };
+enum class FaultOp { kOpen, kRead, kWrite, kFlush, kClose, kRename, kLink, kLookup };
 // Makes the n-th operation of that kind (counted from 1, from this call on) fail with a DOS error
 // number (61 disk full, 72 read error, 71 no disk, ...). Several faults may be armed at once.
 // Counted are the calls of this interface: Open; Read, ReadAt, ReadRecord; Write, WriteAt,
-// WriteRecord; Flush; Close (and each file CloseAll closes); RenameFile. A failing call does
+// WriteRecord; Flush, FlushFolder; Close (and each file CloseAll closes); RenameFile, RenameOver;
+// LinkFile; EntryName. A failing call does
 // nothing, except: an injected Flush fault loses the buffered bytes and stays with the file like
 // a real failed write-back (later writes, Flush and Close report it), and an injected Close
 // fault still closes the file (its buffered bytes written).

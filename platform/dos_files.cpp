@@ -10,6 +10,8 @@
 // the layer instead. HoldView maps a piece of a file the same way, apart from the file's position,
 // for another thread to read.
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -176,7 +178,7 @@ struct Fault {
 };
 
 struct FaultState {
-  std::array<long, 6> counts{};
+  std::array<long, 8> counts{};
   std::vector<Fault> armed;
 };
 
@@ -798,7 +800,29 @@ int Flush(int number) {
     if (f->writeError == 0) f->writeError = injected;
     return injected;
   }
-  return WriteBack(*f);
+  if (int e = WriteBack(*f); e != 0) return e;
+  if (!CanWrite(*f)) return 0;
+  // What was written reaches stable storage; a host that cannot make it so has lost it.
+  int r = 0;
+  do {
+    r = ::fsync(f->fd);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0 && errno != EINVAL && errno != EROFS) {
+    f->writeError = ErrnoToDos(errno, 57);
+    return f->writeError;
+  }
+  return 0;
+}
+
+int StampOf(int number, FileStamp& stamp) {
+  File* f = Get(number);
+  if (f == nullptr) return 52;
+  Settle(*f);
+  struct stat st {};
+  if (fstat(f->fd, &st) != 0) return ErrnoToDos(errno, 57);
+  stamp.size = static_cast<int64_t>(st.st_size);
+  stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  return 0;
 }
 
 int DeleteFile(std::string_view path) {
@@ -810,14 +834,23 @@ int DeleteFile(std::string_view path) {
   return 0;
 }
 
-int RenameFile(std::string_view oldPath, std::string_view newPath) {
-  if (int e = CountOp(FaultOp::kRename); e != 0) return e;
+namespace {
+
+// The host entries of a rename or link from oldPath to newPath (a bare new name stays in the old
+// file's folder): 0 with src, dst and whether dst exists (as another entry, or as the same one
+// spelled otherwise: sameEntry), or the DOS error.
+struct EntryPair {
+  std::string src, dst;
+  bool exists = false;
+  bool isDir = false;
+  bool sameEntry = false;
+};
+int ResolvePair(std::string_view oldPath, std::string_view newPath, EntryPair& pair) {
   Resolved from;
   if (int e = Resolve(oldPath, from, false); e != 0) return e;
   if (!from.exists || from.names.empty()) return 53;
   Resolved to;
   if (newPath.find_first_of("\\/:") == std::string_view::npos) {
-    // A bare new name stays in the old file's folder.
     std::string canon = CanonicalOf(from.drive, from.names);
     canon.resize(canon.rfind('\\') + 1);
     canon += newPath;
@@ -827,17 +860,153 @@ int RenameFile(std::string_view oldPath, std::string_view newPath) {
   }
   if (to.drive != from.drive) return 74;
   if (to.names.empty()) return 58;
-  std::string src = JoinHost(from.parent, from.names.back());
-  std::string dst = JoinHost(to.parent, to.names.back());
+  pair.src = JoinHost(from.parent, from.names.back());
+  pair.dst = JoinHost(to.parent, to.names.back());
   // The same entry under another spelling of its name is a change of case, not a clash.
-  const bool sameEntry =
-      to.exists && to.parent == from.parent && to.names.back() == from.names.back();
-  if (to.exists && !sameEntry) return 58;
-  if (sameEntry) {
-    dst = JoinHost(to.parent, std::string(newPath.substr(newPath.find_last_of("\\/:") + 1)));
+  pair.sameEntry = to.exists && to.parent == from.parent && to.names.back() == from.names.back();
+  pair.exists = to.exists && !pair.sameEntry;
+  pair.isDir = to.exists && to.isDir;
+  if (pair.sameEntry) {
+    pair.dst = JoinHost(to.parent, std::string(newPath.substr(newPath.find_last_of("\\/:") + 1)));
   }
-  if (::rename(src.c_str(), dst.c_str()) != 0) return ErrnoToDos(errno, 53);
   return 0;
+}
+
+}  // namespace
+
+int RenameFile(std::string_view oldPath, std::string_view newPath) {
+  if (int e = CountOp(FaultOp::kRename); e != 0) return e;
+  EntryPair pair;
+  if (int e = ResolvePair(oldPath, newPath, pair); e != 0) return e;
+  if (pair.exists) return 58;
+  if (::rename(pair.src.c_str(), pair.dst.c_str()) != 0) return ErrnoToDos(errno, 53);
+  return 0;
+}
+
+int RenameOver(std::string_view oldPath, std::string_view newPath) {
+  if (int e = CountOp(FaultOp::kRename); e != 0) return e;
+  EntryPair pair;
+  if (int e = ResolvePair(oldPath, newPath, pair); e != 0) return e;
+  if (pair.exists && pair.isDir) return 75;
+  if (::rename(pair.src.c_str(), pair.dst.c_str()) != 0) return ErrnoToDos(errno, 53);
+  return 0;
+}
+
+int LinkFile(std::string_view existingPath, std::string_view newPath) {
+  if (int e = CountOp(FaultOp::kLink); e != 0) return e;
+  EntryPair pair;
+  if (int e = ResolvePair(existingPath, newPath, pair); e != 0) return e;
+  if (pair.exists || pair.sameEntry) return 58;
+  if (::linkat(AT_FDCWD, pair.src.c_str(), AT_FDCWD, pair.dst.c_str(), 0) != 0) {
+    switch (errno) {
+      case EPERM:
+      case EOPNOTSUPP:
+      case EMLINK:
+      case ENOSYS:
+      case EXDEV:
+        return 75;
+      default:
+        return ErrnoToDos(errno, 53);
+    }
+  }
+  return 0;
+}
+
+int EntryName(std::string_view path, std::string& hostName) {
+  if (int e = CountOp(FaultOp::kLookup); e != 0) return e;
+  Resolved r;
+  if (int e = Resolve(path, r, false); e != 0) return e;
+  if (!r.exists) return 53;
+  if (r.names.empty()) return 75;  // a root has no entry
+  hostName = r.names.back();
+  return 0;
+}
+
+int FlushFolder(std::string_view path) {
+  if (int e = CountOp(FaultOp::kFlush); e != 0) return e;
+  Resolved r;
+  if (int e = Resolve(path, r, false); e != 0) return e;
+  if (!r.exists || !r.isDir) return 76;
+  const int fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ErrnoToDos(errno, 76);
+  int result = 0;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  // A file system that keeps no folder on stable storage (EINVAL) has nothing to put there.
+  const int e = result != 0 && errno != EINVAL && errno != EROFS ? ErrnoToDos(errno, 57) : 0;
+  ::close(fd);
+  return e;
+}
+
+// ---- The scratch file
+// ----------------------------------------------------------------------------
+
+namespace {
+
+// Read by the signal handlers: the host path, and whether it names a file to delete.
+char g_scratch[PATH_MAX + 1];
+volatile sig_atomic_t g_scratchSet = 0;
+constexpr int kScratchSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction g_before[std::size(kScratchSignals)];
+
+void OnScratchSignal(int sig) {
+  const int savedErrno = errno;
+  if (g_scratchSet != 0) {
+    ::unlink(g_scratch);
+    g_scratchSet = 0;
+  }
+  // The action the program had before takes the signal once this handler returns (it is held
+  // back until then): the terminal is given back and the program ends as it would have.
+  for (size_t i = 0; i < std::size(kScratchSignals); ++i) {
+    if (kScratchSignals[i] == sig) sigaction(sig, &g_before[i], nullptr);
+  }
+  raise(sig);
+  errno = savedErrno;
+}
+
+// Puts the handler in front of each signal's action, unless it is there already or the signal is
+// ignored (a program started to ignore a signal keeps ignoring it).
+void InstallScratchHandlers() {
+  for (size_t i = 0; i < std::size(kScratchSignals); ++i) {
+    const int sig = kScratchSignals[i];
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) != 0) continue;
+    if (!(now.sa_flags & SA_SIGINFO) &&
+        (now.sa_handler == SIG_IGN || now.sa_handler == OnScratchSignal)) {
+      continue;
+    }
+    g_before[i] = now;
+    struct sigaction mine {};
+    mine.sa_handler = OnScratchSignal;
+    sigfillset(&mine.sa_mask);
+    sigaction(sig, &mine, nullptr);
+  }
+}
+
+}  // namespace
+
+int SetScratchFile(std::string_view path) {
+  Resolved r;
+  if (int e = Resolve(path, r, false); e != 0) return e;
+  if (r.names.empty()) return 75;
+  const std::string host = JoinHost(r.parent, r.names.back());
+  if (host.size() > PATH_MAX) return 64;
+  g_scratchSet = 0;
+  std::memcpy(g_scratch, host.c_str(), host.size() + 1);
+  InstallScratchHandlers();
+  g_scratchSet = 1;
+  return 0;
+}
+
+void KeepScratchFile() {
+  g_scratchSet = 0;
+}
+
+void RemoveScratchFile() {
+  if (g_scratchSet == 0) return;
+  g_scratchSet = 0;
+  ::unlink(g_scratch);
 }
 
 int FileSize(std::string_view path, int64_t& size) {

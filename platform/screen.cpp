@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
@@ -212,6 +213,8 @@ MemoryFigures Backend::Memory() {
 }
 
 void EndProgram(int status) {
+  // A file the program was writing for a run that did not complete goes with the program.
+  dos::RemoveScratchFile();
   Backend& b = ActiveBackend();
   b.Present(M().screen, true);
   b.End(status);

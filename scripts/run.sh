@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the project and runs pagemend, in this terminal, on a copy of the sample saved web page
-# (examples/page) in a temporary folder, so the checkout stays as it is.
+# (examples/page) in a temporary folder, so the checkout stays as it is. The page is converted
+# with --files, so that it shows its images from the page's folder afterwards.
 #   scripts/run.sh            converts holiday.html of the copy
 #   scripts/run.sh PAGE       converts another page of the copy (e.g. longpagename.html)
 #   scripts/run.sh demo       starts the sample program instead: a tour of the library
+# The temporary folder is removed at the end; KEEP=1 scripts/run.sh keeps it (and says where).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -16,17 +18,26 @@ bin="$here/build/default/pagemend/pagemend"
 
 # A short folder name keeps the question with the page's path on one row.
 work="$(mktemp -d "${TMPDIR:-/tmp}/pm.XXXXXX")"
+cleanup() {
+  if [ "${KEEP:-0}" = 1 ]; then
+    echo "The copy stays in $work/page (KEEP=1); open $work/page/${page:-holiday.html} in a browser."
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
 cp -R "$here/examples/page" "$work/page"
 page="${1:-holiday.html}"
 cd "$work/page"
 status=0
-"$bin" "$page" || status=$?
+"$bin" --files "$page" || status=$?
 echo
-echo "pagemend ended with status $status. The copy is in $work/page:"
+echo "pagemend ended with status $status. The copy in $work/page:"
 ls -l "$work/page"
 if [ -f "$work/page/OLDWEB.HTM" ]; then
   echo
   echo "Changes (old page OLDWEB.HTM against the converted $page):"
   diff OLDWEB.HTM "$page" || true
 fi
+[ "${KEEP:-0}" = 1 ] || echo "(KEEP=1 scripts/run.sh keeps the folder to open the page in a browser.)"
 exit "$status"

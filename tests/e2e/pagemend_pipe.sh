@@ -29,7 +29,7 @@ converted_ok() {
 
 # --help and --version print on standard output and draw nothing.
 "$bin" --help > "$work/help" || fail "--help status $?"
-grep -q "^Usage: pagemend PAGE" "$work/help" || fail "--help text"
+grep -q "^Usage: pagemend \[--files\] \[--\] PAGE" "$work/help" || fail "--help text"
 grep -q "Exit status" "$work/help" || fail "--help lacks the exit statuses"
 grep -q "===" "$work/help" && fail "--help drew a screen"
 [ "$("$bin" --version)" = "pagemend 1.0.0" ] || fail "--version"
@@ -45,7 +45,7 @@ grep -qF " YES  NO " "$work/out" || fail "no chooser"
 grep -qF "DONE" "$work/out" || fail "no DONE"
 grep -qF " Delete old Web file now saved as OLDWEB.HTM  ?   YES  NO" "$work/out" ||
   fail "no delete question"
-grep -qF "Changes made:   5" "$work/out" || fail "change count"
+grep -qF "Changes made:   6" "$work/out" || fail "change count"
 converted_ok "$work/p/$name"
 cmp -s "$work/p/OLDWEB.HTM" "$work/original.html" || fail "OLDWEB.HTM is not the old page"
 [ ! -e "$work/p/pw" ] && [ ! -e "$work/pw" ] || fail "a shell ran part of the page name"

@@ -56,7 +56,7 @@ want=$(( ${#out_block} * count ))
 head -c ${#out_block} "$work/big.htm" | grep -qF 'SRC="Photogra.JPG"' || { echo "not converted"; exit 1; }
 tail -c ${#out_block} "$work/big.htm" | grep -qF 'SRC="Photogra.JPG"' || { echo "end not converted"; exit 1; }
 
-# ESC, then Y: the program ends, the page is untouched, BWTEMP.WEB holds the part converted.
+# ESC, then Y: the program ends, the page is untouched, the partial BWTEMP.WEB is removed.
 mv "$work/OLDWEB.HTM" "$work/big.htm"
 start
 t send-keys -t q Y
@@ -64,5 +64,5 @@ wait_status
 [ "$(cat "$work/status")" = 5 ] || { echo "quit: status $(cat "$work/status")"; exit 1; }
 cmp -s "$work/big.htm" "$work/original.htm" || { echo "the page was changed"; exit 1; }
 [ ! -e "$work/OLDWEB.HTM" ] || { echo "OLDWEB.HTM made"; exit 1; }
-[ -e "$work/BWTEMP.WEB" ] || { echo "no BWTEMP.WEB"; exit 1; }
+[ ! -e "$work/BWTEMP.WEB" ] || { echo "the partial BWTEMP.WEB was left behind"; exit 1; }
 echo "pagemend quit tmux: ok"

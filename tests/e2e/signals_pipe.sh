@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Signals during a conversion through a pipe (plain mode): SIGINT, SIGTERM and SIGHUP end the
-# program with the page untouched (byte for byte) and no BWTEMP.WEB swapped in; SIGTSTP stops it
+# program with the page untouched (byte for byte) and the partial BWTEMP.WEB removed; SIGTSTP stops it
 # and SIGCONT lets it go on to a complete conversion. The answers come through a named pipe that
 # stays open, so the input never runs out. The page is large (VARNO_SIGNAL_PAGE_MB, default 200)
 # so that the conversion is still running when the signal comes.
@@ -56,7 +56,7 @@ for sig in INT TERM HUP; do
   [ "$status" = $((128 + n)) ] || fail "exit status $status, expected $((128 + n))"
   cmp -s "$dir/page.htm" "$work/original.htm" || fail "the page was changed"
   [ ! -e "$dir/OLDWEB.HTM" ] || fail "OLDWEB.HTM exists: the swap ran (or the conversion ended before the signal)"
-  [ -e "$dir/BWTEMP.WEB" ] || fail "no BWTEMP.WEB"
+  [ ! -e "$dir/BWTEMP.WEB" ] || fail "the partial BWTEMP.WEB was left behind"
   rm -rf "$dir"
   echo "signals pipe: $sig ok"
 done

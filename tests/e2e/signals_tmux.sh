@@ -91,7 +91,7 @@ check_untouched() {
   [ "$(cat "$dir/status")" = "$want_status" ] || fail "exit status $(cat "$dir/status"), expected $want_status"
   cmp -s "$dir/page.htm" "$work/original.htm" || fail "the page was changed"
   [ ! -e "$dir/OLDWEB.HTM" ] || fail "OLDWEB.HTM exists: the swap ran (or the conversion ended before the signal)"
-  [ -e "$dir/BWTEMP.WEB" ] || fail "no BWTEMP.WEB: the conversion had not begun"
+  [ ! -e "$dir/BWTEMP.WEB" ] || fail "the partial BWTEMP.WEB was left behind"
   if screen | grep -qF "Brimwick"; then fail "the converter's screen is still shown"; fi
   modes_restored "$dir/stty.txt" || fail "terminal modes not restored: $(grep -oEw -- '-?(echo|icanon)' "$dir/stty.txt" | tr '\n' ' ')"
   rm -f "$dir/page.htm" "$dir/BWTEMP.WEB"

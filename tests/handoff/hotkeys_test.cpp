@@ -86,6 +86,27 @@ TEST_F(HotKeyTest, QuitKeysAskAndARefusalHandsBackN) {
   }
 }
 
+// A program that sets no ferry directory has no ferry file to remove: a file named FERRY (in
+// any case) in the current directory stays.
+TEST_F(HotKeyTest, ConfirmedQuitWithoutFerryDirectoryDeletesNothing) {
+  for (const char* name : {"FERRY", "ferry"}) {
+    WriteFile(Host(name), "someone's file");
+    varnolib::FerryDir.clear();
+    ASSERT_EQ(dos::ChangeDirectory("C:\\"), 0);
+    hl::TypeKey(Ext(hl::kAltQ));
+    hl::TypeKeys("\r");
+    EXPECT_EQ(hl::RunProgram([] {
+                std::string key;
+                varnolib::GetKey(key);
+              }),
+              0)
+        << name;
+    EXPECT_EQ(ReadFile(Host(name)), "someone's file") << name;
+    fs::remove(Host(name));
+    hl::Install();
+  }
+}
+
 TEST_F(HotKeyTest, ConfirmedQuitRemovesTheFerryFileAndEnds) {
   fs::create_directories(Host("FERRYDIR"));
   WriteFile(Host("FERRYDIR/FERRY"), Ferry("NEWDISK", "C:\\DATA", "C:\\QV"));

@@ -142,8 +142,9 @@ TEST(ConverterFaults, EveryFailingFileOperationLeavesThePageWholeAndIsReported) 
   }
 }
 
-// Both the swap's second rename and the rename that puts the old page back fail: the original
-// bytes are still on the disk, under the page's name or as OLDWEB.HTM, and the user is told.
+// On a file system without second names (the swap by two renames), both the swap's second rename
+// and the rename that puts the old page back fail: the original bytes are still on the disk,
+// under the page's name or as OLDWEB.HTM, and the user is told.
 TEST(ConverterFaults, FailedSwapAndFailedUndoStillKeepTheOriginal) {
   const Page page;
   TempDrive disk('C');
@@ -155,6 +156,7 @@ TEST(ConverterFaults, FailedSwapAndFailedUndoStillKeepTheOriginal) {
   const int status = hardening::Run([&] {
     varnolib::InitSharedScreen();
     const std::string tail = pagemend::CommandTail({"page.htm"});
+    platform::dos::InjectFault(FaultOp::kLink, 1, 75);
     platform::dos::InjectFault(FaultOp::kRename, 2, 61);
     platform::dos::InjectFault(FaultOp::kRename, 3, 61);
     pagemend::RunConverter(tail);

@@ -147,6 +147,10 @@ const char* OpName(platform::dos::FaultOp op) {
       return "close";
     case FaultOp::kRename:
       return "rename";
+    case FaultOp::kLink:
+      return "link";
+    case FaultOp::kLookup:
+      return "lookup";
   }
   return "?";
 }

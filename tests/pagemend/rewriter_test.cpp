@@ -1,4 +1,6 @@
-// The byte loop: what reaches BWTEMP.WEB, the change count and the two numbers on the screen.
+// The conversion of a page: what reaches BWTEMP.WEB, the change count and the two numbers on the
+// screen. Every case of the table runs through every way of converting (on the program's thread
+// with large or tiny buffers, in pieces on worker threads) and through the byte-by-byte model.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -24,15 +26,15 @@ struct Converted {
   int64_t changes = 0;
 };
 
-class RewriterTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+class Converter {
+ public:
+  Converter() {
     InstallRecorder();
     disk_ = std::make_unique<TempDisk>();
     varnolib::InitSharedScreen();
     pagemend::Tuning = pagemend::ConverterTuning{};
   }
-  void TearDown() override {
+  ~Converter() {
     pagemend::Tuning = pagemend::ConverterTuning{};
     disk_.reset();
   }
@@ -67,7 +69,14 @@ class RewriterTest : public ::testing::Test {
     return c;
   }
 
+ private:
   std::unique_ptr<TempDisk> disk_;
+};
+
+class RewriterTest : public ::testing::Test {
+ protected:
+  Converter converter_;
+  Converted Convert(const std::string& page) { return converter_.Convert(page); }
 };
 
 struct Case {
@@ -86,7 +95,7 @@ std::string Href(const std::string& ref) {
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
-      // The worked examples.
+      // The name plan.
       {"path dropped, not counted", Img("images/Picture1.gif"), Img("Picture1.gif"), 0},
       {".JPEG becomes .JPG", Img("PHOTO.JPEG"), Img("PHOTO.JPG"), 1},
       {"long name and .jpeg", Img("graphics/background_image.jpeg"), Img("backgrou.jpe"), 1},
@@ -100,74 +109,134 @@ const std::vector<Case>& Cases() {
        Href("http://www.example.com/LongPageName.html#s"), 0},
       {"drive", Img("C:\\PICTURES\\LongFileName.GIF"), Img("C:\\PICTURES\\LongFileName.GIF"), 0},
       {"empty reference", Img(""), Img(""), 0},
-      // Edge cases.
-      {"one byte", "<", "<", 0},
-      {"'<' among the last five bytes", "ab<IMG\"", "ab<IMG\"", 0},
-      {"reference open at the end", "<IMG\"LongFileName.gif", "<IMG\"LongFileName.gif", 0},
-      {"closing quote is the last byte", "<IMG SRC=\"LongFileName.gif\"",
-       "<IMG SRC=\"LongFileName.gif\"", 0},
-      {"small letters", "<img src=\"LongFileName.gif\">", "<img src=\"LongFile.gif\">", 1},
-      {"blank before IMG", "< IMG SRC=\"LongFileName.gif\">", "< IMG SRC=\"LongFileName.gif\">", 0},
-      {"small link tag", "<a href=\"LongPageName.htm\">", "<a href=\"LongPage.htm\">", 1},
-      {"two blanks in the link tag", "<A  HREF=\"LongPageName.htm\">",
-       "<A  HREF=\"LongPageName.htm\">", 0},
-      {"line end in the link tag", "<A\nHREF=\"LongPageName.htm\">",
-       "<A\nHREF=\"LongPageName.htm\">", 0},
-      {"NUL is no blank", std::string("<A") + '\0' + "HREF=\"LongPageName.htm\">",
-       std::string("<A") + '\0' + "HREF=\"LongPageName.htm\">", 0},
-      {"first quoted value belongs to ALIGN", "<IMG ALIGN=\"left\" SRC=\"LongFileName.gif\">",
-       "<IMG ALIGN=\"left\" SRC=\"LongFileName.gif\">", 0},
-      {"unquoted SRC takes the next quote",
-       "<IMG SRC=LongFileName.gif> and <A HREF=\"LongName.html\">",
-       "<IMG SRC=LongFileName.gif> and <A HREF=\"LongName.htm\">", 1},
       {"8 characters, ending without dot", Img("NEWSJPEG"), Img("NEWSJPEG"), 0},
       {"9 characters, ending without dot", Img("NEWSXJPEG"), Img("NEWSXJPE"), 1},
       {"Index.HTML", Href("Index.HTML"), Href("Index.HTM"), 1},
       {"photo.Jpeg", Img("photo.Jpeg"), Img("photo.Jpe"), 1},
       {"photo.JPEG", Img("photo.JPEG"), Img("photo.JPG"), 1},
-      {"longer keyword IMGX", "<IMGX SRC=\"LongFileName.gif\">", "<IMGX SRC=\"LongFile.gif\">", 1},
-      {"second '<' inside the first group", "<<IMG SRC=\"LongFileName.gif\">",
-       "<<IMG SRC=\"LongFileName.gif\">", 0},
-      {"second group beyond the page", "<A HRE", "<A HRE", 0},
       {"backslash is no separator", Img("pics\\LongFileName.gif"), Img("pics\\Lon.gif"), 1},
       {"last '/' is the final character", Img("dir/"), Img("dir/"), 0},
-      {"only the first quoted value",
-       "<IMG SRC=\"LongFileName1.gif\" LOWSRC=\"LongFileName2.gif\">",
-       "<IMG SRC=\"LongFile.gif\" LOWSRC=\"LongFileName2.gif\">", 1},
       {"ending checked after the fragment is cut", Img("page.html#x.png"), Img("page.htm"), 1},
       {"colon after the fragment does not count", Img("LongFileName.gif#a:b"), Img("LongFile.gif"),
        1},
       {"other endings", Img("a/b/Diagram123.xbm") + Img("Painting.pict") + Img("RAW.IMG"),
        Img("Diagram1.xbm") + Img("Painting.pic") + Img("RAW.IMG"), 2},
-      {"tag spans a line end before the quote", "<IMG\r\n SRC=\r\n\"LongFileName.gif\">",
-       "<IMG\r\n SRC=\r\n\"LongFile.gif\">", 1},
       {"bytes above 127 pass through", "\xff\x80<IMG SRC=\"\xe9t\xe9LongName.gif\">\xfe",
        "\xff\x80<IMG SRC=\"\xe9t\xe9LongN.gif\">\xfe", 1},
+      // One-letter tags before the tag.
+      {"P before IMG", "<P><IMG SRC=\"a/LongPicture.gif\">", "<P><IMG SRC=\"LongPict.gif\">", 1},
+      {"b before a", "<b><a href=\"LongPagename.html\">", "<b><a href=\"LongPage.htm\">", 1},
+      {"end tag and p before a", "</h2><p><a href=\"LongPagename.html\">x</a>",
+       "</h2><p><a href=\"LongPage.htm\">x</a>", 1},
+      {"'<' right after '<'", "<<img src=\"LongPicture.gif\"><<<a href=LongPagename.html>",
+       "<<img src=\"LongPict.gif\"><<<a href=LongPage.htm>", 2},
+      // Where a tag opens.
+      {"'<' and a blank", "< img src=\"LongPicture.gif\">", "< img src=\"LongPicture.gif\">", 0},
+      {"'<' and '/', '!', '?', a digit",
+       "</a href=\"LongPagename.html\"><!a src=\"LongPicture.gif\"><?a src=\"LongPicture.gif\">"
+       "<1 src=\"LongPicture.gif\">",
+       "</a href=\"LongPagename.html\"><!a src=\"LongPicture.gif\"><?a src=\"LongPicture.gif\">"
+       "<1 src=\"LongPicture.gif\">",
+       0},
+      {"'<' at the page's end", "ab<", "ab<", 0},
+      {"one byte", "<", "<", 0},
+      {"tag name to the page's end", "ab<IMG\"", "ab<IMG\"", 0},
+      {"NUL is no blank", std::string("<img") + '\0' + "src=\"LongPicture.gif\">",
+       std::string("<img") + '\0' + "src=\"LongPicture.gif\">", 0},
+      // Which attributes.
+      {"other attributes first", "<img alt=\"logo\" src=\"a/LongPicture.gif\">",
+       "<img alt=\"logo\" src=\"LongPict.gif\">", 1},
+      {"class before href", "<a class=\"x\" href=\"LongPagename.html\">",
+       "<a class=\"x\" href=\"LongPage.htm\">", 1},
+      {"ALIGN before SRC", "<IMG ALIGN=\"left\" SRC=\"LongFileName.gif\">",
+       "<IMG ALIGN=\"left\" SRC=\"LongFile.gif\">", 1},
+      {"frame, area, body and td",
+       "<frame src=LongFramename.html><area shape=rect href=\"Areaname.html\">"
+       "<body background=\"img/Backgroundimage.gif\"><td background='Cellbackground.jpeg'>",
+       "<frame src=LongFram.htm><area shape=rect href=\"Areaname.htm\">"
+       "<body background=\"Backgrou.gif\"><td background='Cellback.jpe'>",
+       4},
+      {"LOWSRC, names in any case",
+       "<img Src=\"LongPicture1.gif\" LowSrc=\"LongPicture2.gif\"><A hReF=LongPagename.htm>",
+       "<img Src=\"LongPict.gif\" LowSrc=\"LongPict.gif\"><A hReF=LongPage.htm>", 3},
+      {"look-alike names",
+       "<img data-src=\"LongPicture.gif\" srcset=\"LongPicture.gif 2x\">"
+       "<a xlink:href=\"LongPagename.html\" hrefs=\"LongPagename.html\">",
+       "<img data-src=\"LongPicture.gif\" srcset=\"LongPicture.gif 2x\">"
+       "<a xlink:href=\"LongPagename.html\" hrefs=\"LongPagename.html\">",
+       0},
+      {"two references in one tag, and the same one twice",
+       "<img src=\"LongPicture1.gif\" lowsrc=\"LongPicture2.gif\" src=\"OtherPicture.gif\">",
+       "<img src=\"LongPict.gif\" lowsrc=\"LongPict.gif\" src=\"OtherPic.gif\">", 3},
+      {"IMGX is a tag like any other", "<IMGX SRC=\"LongFileName.gif\">",
+       "<IMGX SRC=\"LongFile.gif\">", 1},
+      {"a quoted word after IMGX is a name", "<IMGX \"longname.gif\">", "<IMGX \"longname.gif\">",
+       0},
+      {"any tag name", "<x-y src=LongPicture.gif><q href=\"LongPagename.html\">",
+       "<x-y src=LongPict.gif><q href=\"LongPage.htm\">", 2},
+      // Spacing and line ends.
+      {"two blanks", "<a  href=\"LongPagename.html\">", "<a  href=\"LongPage.htm\">", 1},
+      {"tab", "<a\thref=\"LongPagename.html\">", "<a\thref=\"LongPage.htm\">", 1},
+      {"line end", "<A\r\nHREF=\"LongPagename.html\">", "<A\r\nHREF=\"LongPage.htm\">", 1},
+      {"blanks around '='", "<img src = \"LongPicture.gif\" lowsrc\n=\f'LowPicture.gif'>",
+       "<img src = \"LongPict.gif\" lowsrc\n=\f'LowPictu.gif'>", 2},
+      {"'/' between attributes", "<img/src=\"LongPicture.gif\"/><br/>",
+       "<img/src=\"LongPict.gif\"/><br/>", 1},
+      {"'/' after the name: no value", "<img src/=\"LongPicture.gif\">",
+       "<img src/=\"LongPicture.gif\">", 0},
+      {"'=' where a name begins", "<img =src=\"LongPicture.gif\">",
+       "<img =src=\"LongPicture.gif\">", 0},
+      {"quote and '<' in a name", "<img a\"src=\"LongPicture.gif\" <src=\"LongPicture.gif\">",
+       "<img a\"src=\"LongPicture.gif\" <src=\"LongPicture.gif\">", 0},
+      // Value forms.
+      {"single quotes", "<img src='LongPicture.gif'>", "<img src='LongPict.gif'>", 1},
+      {"unquoted", "<img src=LongPicture.gif>", "<img src=LongPict.gif>", 1},
+      {"unquoted with a path", "<img src=/img/LongPicture.gif width=2>",
+       "<img src=LongPict.gif width=2>", 1},
+      {"quote inside an unquoted value", "<img src=Long\"Picture.gif>", "<img src=Long\"Pic.gif>",
+       1},
+      {"other quote inside a quoted value", "<img src=\"it's/LongPicture.gif\" alt='say \"hi\"'>",
+       "<img src=\"LongPict.gif\" alt='say \"hi\"'>", 1},
+      {"'>', '<' and line ends inside quotes",
+       "<img alt=\"a > b <img src=x/LongPicture.gif>\" title='\r\n>' src=\"LongPicture.gif\">",
+       "<img alt=\"a > b <img src=x/LongPicture.gif>\" title='\r\n>' src=\"LongPict.gif\">", 1},
+      {"text after the tag is not looked at", "<img src=a.gif> He said \"see otherpagename.html\"",
+       "<img src=a.gif> He said \"see otherpagename.html\"", 0},
+      {"the tag ends at its '>'", "<img src=\"a.gif\"> src=\"LongPicture.gif\">",
+       "<img src=\"a.gif\"> src=\"LongPicture.gif\">", 0},
+      {"attributes without values",
+       "<img ismap src><img src=><img src= ><img src=\"LongPicture.gif\">",
+       "<img ismap src><img src=><img src= ><img src=\"LongPict.gif\">", 1},
+      {"value right after another", "<img alt=\"x\"src=\"LongPicture.gif\">",
+       "<img alt=\"x\"src=\"LongPict.gif\">", 1},
+      // The page's end.
+      {"quote never closed", "<img src=\"LongPicture.gif", "<img src=\"LongPicture.gif", 0},
+      {"single quote never closed", "<img src='LongPicture.gif>x", "<img src='LongPicture.gif>x",
+       0},
+      {"closing quote is the last byte", "<IMG SRC=\"LongFileName.gif\"",
+       "<IMG SRC=\"LongFile.gif\"", 1},
+      {"earlier reference in a tag cut off",
+       "<img src=\"LongPicture1.gif\" lowsrc=\"LongPicture2.gif",
+       "<img src=\"LongPict.gif\" lowsrc=\"LongPicture2.gif", 1},
+      {"unquoted value at the page's end", "<img src=LongPicture.gif", "<img src=LongPict.gif", 1},
+      {"tag cut off after the name or '='", "<a href=", "<a href=", 0},
+      // Nested looking tags, comments, scripts.
+      {"a tag inside a tag is an attribute",
+       "<a href=\"LongPagename.html\"<img src=\"LongPicture.gif\">>",
+       "<a href=\"LongPage.htm\"<img src=\"LongPict.gif\">>", 2},
+      {"comment", "<!-- <img src=\"LongPicture.gif\"> -->", "<!-- <img src=\"LongPict.gif\"> -->",
+       1},
+      {"script", "<script>document.write('<img src=\"LongPicture.gif\">')</script>",
+       "<script>document.write('<img src=\"LongPict.gif\">')</script>", 1},
+      {"text of TEXTAREA is read as tags too", "<textarea><a href=LongPagename.html></textarea>",
+       "<textarea><a href=LongPage.htm></textarea>", 1},
+      {"tag spans line ends", "<IMG\r\n SRC=\r\n\"LongFileName.gif\">",
+       "<IMG\r\n SRC=\r\n\"LongFile.gif\">", 1},
   };
   return cases;
 }
 
-TEST_F(RewriterTest, WorkedExamplesAndEdgeCases) {
-  for (const Case& c : Cases()) {
-    const Converted got = Convert(c.page);
-    EXPECT_EQ(got.status, -1) << c.what;
-    EXPECT_EQ(got.output, c.output) << c.what;
-    EXPECT_EQ(got.changes, c.changes) << c.what;
-  }
-}
-
-// The same table with buffers of a few bytes and a poll after every byte, so that every tag,
-// group and reference straddles a refill of the page window and of the output buffer.
-TEST_F(RewriterTest, TinyBuffersGiveTheSameBytes) {
-  pagemend::Tuning = pagemend::ConverterTuning{1, 1, 1};
-  for (const Case& c : Cases()) {
-    const Converted got = Convert(c.page);
-    EXPECT_EQ(got.output, c.output) << c.what;
-    EXPECT_EQ(got.changes, c.changes) << c.what;
-  }
-}
-
-// ---- Pieces on worker threads -------------------------------------------------------------------
+// ---- Every case through every way of converting ------------------------------------------------
 
 // A page longer than `bytes` is converted in pieces of that many bytes, `workers` at a time; small
 // buffers besides.
@@ -184,34 +253,90 @@ pagemend::ConverterTuning PieceTuning(size_t bytes, size_t margin, size_t lookah
   return t;
 }
 
-// Pieces of a few bytes, so that even the table's short pages are cut: pieces that begin inside a
-// tag or a reference, workers that start right at their piece or well before it, and views that
-// end right after the piece or far beyond, so that the program's thread takes pieces over too.
-const pagemend::ConverterTuning kPieceTunings[] = {
-    PieceTuning(7, 3, 5, 2), PieceTuning(16, 0, 24, 3), PieceTuning(32, 16, 0, 1, 1),
-    PieceTuning(5, 40, 80, 4, 1000)};
+pagemend::ConverterTuning OneThread(size_t read, size_t write, size_t poll) {
+  pagemend::ConverterTuning t;
+  t.readBuffer = read;
+  t.writeBuffer = write;
+  t.bytesPerPoll = poll;
+  t.pieceWorkers = 0;
+  return t;
+}
 
-TEST_F(RewriterTest, PiecesOnWorkerThreadsGiveTheSameBytes) {
-  for (const pagemend::ConverterTuning& tuning : kPieceTunings) {
-    pagemend::Tuning = tuning;
-    for (const Case& c : Cases()) {
-      const Converted got = Convert(c.page);
-      EXPECT_EQ(got.output, c.output) << c.what << ", pieces of " << tuning.pieceBytes;
-      EXPECT_EQ(got.changes, c.changes) << c.what << ", pieces of " << tuning.pieceBytes;
+struct Way {
+  std::string name;
+  bool model = false;
+  pagemend::ConverterTuning tuning;
+};
+
+// Pieces of a few bytes cut even the table's short pages: pieces that begin inside a tag or a
+// value, workers that start right at their piece or well before it, and views that end right
+// after the piece or far beyond, so that the program's thread takes pieces over too.
+const std::vector<Way>& Ways() {
+  static const std::vector<Way> ways = {
+      {"Model", true, {}},
+      {"OneThread", false, OneThread(64 * 1024, 64 * 1024, 16 * 1024)},
+      {"TinyBuffers", false, OneThread(1, 1, 1)},
+      {"OddBuffers", false, OneThread(7, 5, 3)},
+      {"Pieces7Margin3Lookahead5", false, PieceTuning(7, 3, 5, 2)},
+      {"Pieces16Margin0Lookahead24", false, PieceTuning(16, 0, 24, 3)},
+      {"Pieces32Margin16Lookahead0", false, PieceTuning(32, 16, 0, 1, 1)},
+      {"Pieces5Margin40Lookahead80", false, PieceTuning(5, 40, 80, 4, 1000)},
+  };
+  return ways;
+}
+
+class EveryWay : public ::testing::TestWithParam<Way> {
+ protected:
+  Converted Run(const std::string& page) {
+    const Way& way = GetParam();
+    if (way.model) {
+      const rewriter_model::Result m = rewriter_model::Rewrite(page);
+      return Converted{-1, m.out, m.changes};
     }
+    pagemend::Tuning = way.tuning;
+    return converter_.Convert(page);
+  }
+  Converter converter_;
+};
+
+TEST_P(EveryWay, ConvertsEveryCase) {
+  for (const Case& c : Cases()) {
+    const Converted got = Run(c.page);
+    EXPECT_EQ(got.status, -1) << c.what;
+    EXPECT_EQ(got.output, c.output) << c.what;
+    EXPECT_EQ(got.changes, c.changes) << c.what;
   }
 }
 
-// ---- Random pages against the byte-by-byte model of the rewriter --------------------------
+// ---- Random pages against the byte-by-byte model --------------------------------------------
 
 std::string RandomPage(std::mt19937& rng) {
-  static const std::vector<std::string> tokens = {
-      "<",     "<IMG ",        "<img",  "<A HREF", "<a href", "<A  HREF", "<a Href",  " SRC=",
-      "\"",    "\"",           "\"",    "#",       ":",       "/",        ".",        "gif",
-      ".GIF",  ".jpeg",        ".JPEG", "html",    ".htm",    "pict",     ".xbm",     ".img",
-      "Index", "LongFileName", "x",     "\n",      "ab",      "\\",       "NEWSJPEG", "a.b.c",
-      ">",     "<<",           "IMG",   "<P>",     "<a",      "<A",       "<i",       "<<<",
-      "<I",    "HREF",         "<B><"};
+  static const std::vector<std::string> tokens = {"<",           "<img ",
+                                                  "<IMG",        "<a ",
+                                                  "<A\n",        "<p>",
+                                                  "<b><",        "</a>",
+                                                  " src=",       "SRC",
+                                                  "href",        "LowSrc",
+                                                  "=",           "\"",
+                                                  "\"",          "'",
+                                                  "'",           "#",
+                                                  ":",           "/",
+                                                  ".",           "gif",
+                                                  ".GIF",        ".jpeg",
+                                                  ".JPEG",       "html",
+                                                  ".htm",        "pict",
+                                                  ".xbm",        ".img",
+                                                  "Index",       "LongFileName",
+                                                  "x",           " ",
+                                                  "\t",          "\r\n",
+                                                  ">",           "<<",
+                                                  "<!--",        "-->",
+                                                  "background=", "data-src=",
+                                                  "\\",          "a.b.c",
+                                                  "<frame",      " alt=\"a > b\" ",
+                                                  "NEWSJPEG",    "<?",
+                                                  "< ",          "/>",
+                                                  "<x"};
   std::uniform_int_distribution<size_t> pick(0, tokens.size() - 1);
   std::uniform_int_distribution<int> count(0, 40);
   std::string page;
@@ -219,32 +344,35 @@ std::string RandomPage(std::mt19937& rng) {
   return page;
 }
 
-TEST_F(RewriterTest, RandomPagesMatchTheByteByByteModel) {
+// The ways of the converter, without the model.
+std::vector<Way> ConverterWays() {
+  std::vector<Way> ways;
+  for (const Way& way : Ways()) {
+    if (!way.model) ways.push_back(way);
+  }
+  return ways;
+}
+
+class EveryConverterWay : public EveryWay {};
+
+TEST_P(EveryConverterWay, RandomPagesMatchTheByteByByteModel) {
   std::mt19937 rng(20261223);
-  const pagemend::ConverterTuning tunings[] = {{}, {1, 1, 1}, {7, 5, 3}};
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     const std::string page = RandomPage(rng);
     if (page.empty()) continue;
     const rewriter_model::Result m = rewriter_model::Rewrite(page);
-    pagemend::Tuning = tunings[i % 3];
-    const Converted got = Convert(page);
+    const Converted got = Run(page);
     ASSERT_EQ(got.output, m.out) << "page: " << page;
     ASSERT_EQ(got.changes, m.changes) << "page: " << page;
   }
 }
 
-TEST_F(RewriterTest, RandomPagesInPiecesMatchTheByteByByteModel) {
-  std::mt19937 rng(19980101);
-  for (int i = 0; i < 3000; ++i) {
-    const std::string page = RandomPage(rng);
-    if (page.empty()) continue;
-    const rewriter_model::Result m = rewriter_model::Rewrite(page);
-    pagemend::Tuning = kPieceTunings[static_cast<size_t>(i) % std::size(kPieceTunings)];
-    const Converted got = Convert(page);
-    ASSERT_EQ(got.output, m.out) << "page: " << page;
-    ASSERT_EQ(got.changes, m.changes) << "page: " << page;
-  }
+std::string WayName(const ::testing::TestParamInfo<Way>& info) {
+  return info.param.name;
 }
+INSTANTIATE_TEST_SUITE_P(Rewriter, EveryWay, ::testing::ValuesIn(Ways()), WayName);
+INSTANTIATE_TEST_SUITE_P(Rewriter, EveryConverterWay, ::testing::ValuesIn(ConverterWays()),
+                         WayName);
 
 // ---- The two numbers on the screen -------------------------------------------------------------
 
@@ -261,13 +389,23 @@ TEST_F(RewriterTest, ShowsTheFinalPositionAndTheCountInTheColoursInForce) {
   EXPECT_EQ(platform::Screen().at(14, 21).attr, 0x4F);
 }
 
-TEST_F(RewriterTest, PositionShownIsThatOfTheLastPass) {
-  // The last pass starts at the "<" and its copy to a quote runs to the end of the page.
-  Convert("ab<IMG SRC=LongFileName.gif>");
-  EXPECT_EQ(RowText(platform::Screen(), 12, 34, 37), " 3  ");
-  // A tag whose reference ends before the last byte: the last pass is that byte's.
-  Convert("ab<IMG SRC=\"LongFileName.gif\">");
-  EXPECT_EQ(RowText(platform::Screen(), 12, 34, 37), " 30 ");
+TEST_F(RewriterTest, PositionShownIsTheLastByteConsumed) {
+  // A tag that runs to the page's end is consumed whole.
+  Convert("ab<IMG SRC=\"LongFileName.gif");
+  EXPECT_EQ(RowText(platform::Screen(), 12, 34, 37), " 28 ");
+  // A poll after every byte: the tag is one step, so its first bytes are never shown.
+  InstallRecorder();
+  varnolib::InitSharedScreen();
+  pagemend::Tuning = OneThread(64, 64, 1);
+  Convert("ab<IMG SRC=\"LongFileName.gif\">cd");
+  std::vector<platform::ScreenState> screens = Recorder().frames;
+  screens.push_back(platform::Screen());
+  for (const auto& s : screens) {
+    const std::string cells = RowText(s, 12, 34, 37);
+    EXPECT_TRUE(cells == "    " || cells == " 1  " || cells == " 2  " || cells == " 30 " ||
+                cells == " 31 " || cells == " 32 ")
+        << cells;
+  }
 }
 
 TEST_F(RewriterTest, CountIsShownForEveryRewrittenReferenceOnly) {
@@ -276,7 +414,7 @@ TEST_F(RewriterTest, CountIsShownForEveryRewrittenReferenceOnly) {
   EXPECT_EQ(RowText(platform::Screen(), 14, 20, 22), " 0 ");
   // ... one that is not rewritten does not.
   platform::ClearScreen();
-  Convert(Img("banner.png") + Href("#top"));
+  Convert(Img("banner.png") + Href("#top") + "<img alt=\"LongPicture.gif\">");
   EXPECT_EQ(RowText(platform::Screen(), 14, 20, 22), "   ");
 }
 
@@ -301,13 +439,13 @@ TEST_F(RewriterTest, PositionGrowsOnScreenWhileThePageIsRead) {
   EXPECT_EQ(last, static_cast<int64_t>(page.size()));
 }
 
-// A page of random markup of about 20 KB, with the byte loop's passes over it.
+// A page of random markup of about 20 KB, with the model's steps over it.
 struct MarkupPage {
   std::string page;
   rewriter_model::Result model;
   MarkupPage() {
     std::mt19937 rng(1998);
-    while (page.size() < 20000) page += RandomPage(rng) + Img("some/ALongFileName.GIF");
+    while (page.size() < 20000) page += RandomPage(rng) + ">\"'>" + Img("some/ALongFileName.GIF");
     model = rewriter_model::Rewrite(page, true);
   }
 };
@@ -319,15 +457,12 @@ int64_t NumberAt(const platform::ScreenState& s, int row, int col) {
   return std::stoll(cells.substr(1));
 }
 
-// The two numbers on the screen at each poll are those the byte loop shows after one of its
-// passes: the position of the pass's first byte and the count after it; on this thread and in
-// pieces alike.
-TEST_F(RewriterTest, NumbersShownAreThoseOfAPass) {
+// The two numbers on the screen at each poll are the last byte of a step and the count after
+// it; on this thread and in pieces alike.
+TEST_F(RewriterTest, NumbersShownAreThoseAfterAStep) {
   const MarkupPage markup;
-  std::map<int64_t, int64_t> countAfter;  // first byte of a pass -> the count after it
-  for (const rewriter_model::Pass& pass : markup.model.passes) {
-    countAfter[pass.first] = pass.changes;
-  }
+  std::map<int64_t, int64_t> countAfter;  // last byte of a step -> the count after it
+  for (const rewriter_model::Step& step : markup.model.steps) countAfter[step.last] = step.changes;
   for (const int workers : {0, 3}) {
     SCOPED_TRACE(workers == 0 ? "on the program's thread" : "in pieces");
     InstallRecorder();
@@ -347,11 +482,11 @@ TEST_F(RewriterTest, NumbersShownAreThoseOfAPass) {
     for (const platform::ScreenState& s : screens) {
       const int64_t position = NumberAt(s, 12, 34);
       if (position < 0) continue;
-      const auto pass = countAfter.find(position);
-      ASSERT_NE(pass, countAfter.end()) << "no pass starts at " << position;
+      const auto step = countAfter.find(position);
+      ASSERT_NE(step, countAfter.end()) << "no step ends at " << position;
       const int64_t count = NumberAt(s, 14, 20);
       if (count >= 0) {
-        EXPECT_EQ(count, pass->second) << "at " << position;
+        EXPECT_EQ(count, step->second) << "at " << position;
       }
       ++seen;
     }
@@ -360,24 +495,29 @@ TEST_F(RewriterTest, NumbersShownAreThoseOfAPass) {
   }
 }
 
-// ESC, then Y in the middle of a page converted in pieces: BWTEMP.WEB holds the output of the
-// passes up to the last byte consumed, no more and no less.
-TEST_F(RewriterTest, QuitDuringPiecesKeepsTheOutputOfThePassesMade) {
+// ESC, then Y in the middle of a page, on this thread and in pieces: BWTEMP.WEB holds the output
+// of the steps up to the last byte consumed, no more and no less.
+TEST_F(RewriterTest, QuitKeepsTheOutputOfTheStepsMade) {
   const MarkupPage markup;
-  pagemend::Tuning = PieceTuning(512, 64, 64, 3, 64);
-  TypeAt(36000.05, "\x1b");
-  TypeAt(36000.05, "Y");
-  const Converted got = Convert(markup.page);
-  EXPECT_EQ(got.status, pagemend::kExitQuit);
-  const int64_t consumed = pagemend::ReadPos;
-  EXPECT_GT(consumed, 0);
-  EXPECT_LT(consumed, static_cast<int64_t>(markup.page.size()) / 2);
-  const rewriter_model::Pass* last = nullptr;
-  for (const rewriter_model::Pass& pass : markup.model.passes) {
-    if (pass.last == consumed) last = &pass;
+  for (const int workers : {0, 3}) {
+    SCOPED_TRACE(workers == 0 ? "on the program's thread" : "in pieces");
+    InstallRecorder();
+    varnolib::InitSharedScreen();
+    pagemend::Tuning = PieceTuning(512, 64, 64, workers, 64);
+    TypeAt(36000.05, "\x1b");
+    TypeAt(36000.05, "Y");
+    const Converted got = Convert(markup.page);
+    EXPECT_EQ(got.status, pagemend::kExitQuit);
+    const int64_t consumed = pagemend::ReadPos;
+    EXPECT_GT(consumed, 0);
+    EXPECT_LT(consumed, static_cast<int64_t>(markup.page.size()) / 2);
+    const rewriter_model::Step* last = nullptr;
+    for (const rewriter_model::Step& step : markup.model.steps) {
+      if (step.last == consumed) last = &step;
+    }
+    ASSERT_NE(last, nullptr) << "no step ends at " << consumed;
+    EXPECT_EQ(got.output, markup.model.out.substr(0, last->outLength));
   }
-  ASSERT_NE(last, nullptr) << "no pass ends at " << consumed;
-  EXPECT_EQ(got.output, markup.model.out.substr(0, last->outLength));
 }
 
 TEST_F(RewriterTest, CountsBeyondSixteenBits) {
@@ -388,6 +528,24 @@ TEST_F(RewriterTest, CountsBeyondSixteenBits) {
   EXPECT_EQ(got.changes, 40000);
   EXPECT_EQ(RowText(platform::Screen(), 14, 20, 26), " 40000 ");
   EXPECT_EQ(got.output.size(), page.size() - 40000 * 5);
+}
+
+// A tag far longer than the page window (a quote never closed until much later): the window
+// grows to hold it, on this thread and when a piece's view is too short for it.
+TEST_F(RewriterTest, TagLongerThanTheWindow) {
+  const std::string tag =
+      "<img alt=\"" + std::string(300000, 'x') + "\" src=\"pics/LongPicture.gif\">";
+  const std::string page = "<p>" + tag + Img("ALongFileName.GIF") + std::string(1000, 'y');
+  const rewriter_model::Result m = rewriter_model::Rewrite(page);
+  ASSERT_EQ(m.changes, 2);
+  for (const int workers : {0, 2}) {
+    pagemend::Tuning = PieceTuning(4096, 64, 256, workers, 1024);
+    pagemend::Tuning.readBuffer = 1024;
+    pagemend::Tuning.writeBuffer = 64 * 1024;
+    const Converted got = Convert(page);
+    EXPECT_EQ(got.output, m.out) << workers;
+    EXPECT_EQ(got.changes, 2) << workers;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,9 +71,9 @@ class RunFlowTest : public ::testing::Test {
     EXPECT_EQ(platform::dos::ChangeDirectory(cwd), 0);
     return RunCode([&] {
       varnolib::InitSharedScreen();
-      const std::string tail = pagemend::CommandTail(args);
+      const pagemend::PageArgument page = pagemend::ReadPageArgument(args, hostFolder_);
       if (arm) arm();
-      pagemend::RunConverter(tail);
+      pagemend::RunConverter(page, options_);
     });
   }
 
@@ -85,7 +86,14 @@ class RunFlowTest : public ::testing::Test {
 
   std::vector<std::string> Web() const { return disk_->List("web"); }
 
+  // The last error line of the run ("" when none).
+  static std::string ErrorLine() {
+    return pagemend::ErrorLines.empty() ? "" : pagemend::ErrorLines.back();
+  }
+
   std::unique_ptr<TempDisk> disk_;
+  std::string hostFolder_;  // the host's current folder the command line is read from
+  pagemend::RunOptions options_;
 };
 
 // ---- Command line ------------------------------------------------------------------------------
@@ -219,11 +227,12 @@ TEST_F(RunFlowTest, PathFromAnotherFolderKeepsEveryFileThere) {
   }
 }
 
-TEST_F(RunFlowTest, OldCopyFromAnEarlierRunIsReplaced) {
+TEST_F(RunFlowTest, OldCopyFromAnEarlierRunIsKept) {
   disk_->Write("web/OLDWEB.HTM", "an older page");
-  Answers("Y", "N");
+  Answers("Y", "Y");
   EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
-  EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), kPage);
+  EXPECT_EQ(Web(), (std::vector<std::string>{"OLDWEB1.HTM", "page.htm"}));
+  EXPECT_EQ(disk_->Read("web/OLDWEB1.HTM"), "an older page");
   EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
 }
 
@@ -301,13 +310,9 @@ TEST_F(RunFlowTest, EscThenYesQuitsAndLeavesThePageUntouched) {
   TypeAt(36000.02, "Y");
   EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitQuit);
   EXPECT_NE(QuitWindow(), nullptr);
-  EXPECT_EQ(Web(), (std::vector<std::string>{"BWTEMP.WEB", "page.htm"}));
+  // The partial BWTEMP.WEB goes with the program; the page is as it was.
+  EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"}));
   EXPECT_EQ(disk_->Read("web/page.htm"), page);
-  // BWTEMP.WEB holds what was converted until the quit.
-  const std::string part = disk_->Read("web/BWTEMP.WEB");
-  EXPECT_GT(part.size(), 0u);
-  EXPECT_LT(part.size(), converted.size());
-  EXPECT_EQ(converted.compare(0, part.size(), part), 0);
   EXPECT_EQ(platform::Foreground(), 7);
   EXPECT_EQ(platform::Background(), 0);
 }
@@ -316,7 +321,7 @@ TEST_F(RunFlowTest, EscThenYesQuitsAndLeavesThePageUntouched) {
 // --------------------------------------------------------------------------------------
 
 TEST_F(RunFlowTest, RenameThatCannotBeDoneLeavesEverything) {
-  // OLDWEB.HTM is a folder: it is not deleted, and the page cannot take its name.
+  // OLDWEB.HTM is a folder: it is neither deleted nor moved, and the page cannot take its name.
   disk_->MakeDir("web/OLDWEB.HTM");
   Type("Y");
   EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitRenameFailed);
@@ -328,23 +333,242 @@ TEST_F(RunFlowTest, RenameThatCannotBeDoneLeavesEverything) {
   EXPECT_EQ(FrameWith(10, 5, "DONE"), nullptr);
 }
 
-TEST_F(RunFlowTest, FailedRenameOfEitherFileKeepsThePageUnderItsName) {
+// The swap by a second name, and by two renames where the file system keeps no second names
+// (LinkFile answers 75): every failing step leaves the page under its name with its bytes.
+TEST_F(RunFlowTest, FailedSwapStepsKeepThePageUnderItsName) {
+  struct Case {
+    const char* what;
+    bool links;
+    long renameFailing;  // 0: none
+    int status;
+  };
+  const Case cases[] = {
+      {"by link, clean", true, 0, pagemend::kExitConverted},
+      {"by link, the rename over the page fails", true, 1, pagemend::kExitRenameFailed},
+      {"by renames, clean", false, 0, pagemend::kExitConverted},
+      {"by renames, the page's rename fails", false, 1, pagemend::kExitRenameFailed},
+      {"by renames, BWTEMP.WEB's rename fails", false, 2, pagemend::kExitRenameFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    disk_->Write("web/page.htm", kPage);
+    std::filesystem::remove(disk_->Host("web/BWTEMP.WEB"));
+    std::filesystem::remove(disk_->Host("web/OLDWEB.HTM"));
+    InstallRecorder();
+    Answers("Y", "N");
+    const int status = RunWith("C:\\WEB", {"page.htm"}, [&c] {
+      if (!c.links) platform::dos::InjectFault(FaultOp::kLink, 1, 75);
+      if (c.renameFailing > 0) platform::dos::InjectFault(FaultOp::kRename, c.renameFailing, 70);
+    });
+    platform::dos::ClearFaults();
+    EXPECT_EQ(status, c.status);
+    if (status == pagemend::kExitConverted) {
+      EXPECT_EQ(Web(), (std::vector<std::string>{"OLDWEB.HTM", "page.htm"}));
+      EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
+      EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), kPage);
+    } else {
+      EXPECT_EQ(Web(), (std::vector<std::string>{"BWTEMP.WEB", "page.htm"}));
+      EXPECT_EQ(disk_->Read("web/page.htm"), kPage);
+      EXPECT_EQ(disk_->Read("web/BWTEMP.WEB"), kConverted);
+      EXPECT_NE(FrameWith(10, 5, " Could not rename file.  Operation aborted. ", kWhiteOnRed),
+                nullptr);
+      EXPECT_EQ(ErrorLine().rfind("pagemend: page.htm: could not rename the page", 0), 0u)
+          << ErrorLine();
+    }
+  }
+}
+
+// The page's name is worked out before anything is renamed; when that fails, nothing is.
+TEST_F(RunFlowTest, FailedNameLookupRenamesNothing) {
+  Answers("Y", "N");
+  const int status =
+      RunWith("C:\\WEB", {"page.htm"}, [] { platform::dos::InjectFault(FaultOp::kLookup, 1, 67); });
+  EXPECT_EQ(status, pagemend::kExitRenameFailed);
+  EXPECT_EQ(Web(), (std::vector<std::string>{"BWTEMP.WEB", "page.htm"}));
+  EXPECT_EQ(disk_->Read("web/page.htm"), kPage);
+}
+
+// The page is a symbolic link: the converted page takes the link's own name; the link's target
+// keeps its name and bytes, and OLDWEB.HTM leads to it.
+TEST_F(RunFlowTest, LinkedPageKeepsItsOwnName) {
+  disk_->Write("web/target.htm", kPage);
+  std::filesystem::remove(disk_->Host("web/page.htm"));
+  std::filesystem::create_symlink("target.htm", disk_->Host("web/page.htm"));
+  Answers("Y", "N");
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
+  EXPECT_EQ(Web(), (std::vector<std::string>{"OLDWEB.HTM", "page.htm", "target.htm"}));
+  EXPECT_FALSE(std::filesystem::is_symlink(disk_->Host("web/page.htm")));
+  EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
+  EXPECT_EQ(disk_->Read("web/target.htm"), kPage);
+  EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), kPage);
+}
+
+// p.htm and P.HTM in one folder: the name typed picks that host entry; the other stays as is.
+TEST_F(RunFlowTest, HostNameTypedPicksThatExactEntry) {
+  for (const std::string name : {"p.htm", "P.HTM"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(disk_->Host("web"));
+    disk_->MakeDir("web");
+    disk_->Write("web/p.htm", kPage);
+    disk_->Write("web/P.HTM", "<p>the other page</p>");
+    const std::string other = name == "p.htm" ? "P.HTM" : "p.htm";
+    const std::string otherBytes = disk_->Read("web/" + other);
+    disk_->Write("web/" + name, kPage);
+    InstallRecorder();
+    Answers("Y", "N");
+    EXPECT_EQ(RunWith("C:\\WEB", {name}), pagemend::kExitConverted);
+    EXPECT_EQ(Web(), (std::vector<std::string>{"OLDWEB.HTM", "P.HTM", "p.htm"}));
+    EXPECT_EQ(disk_->Read("web/" + name), kConverted);
+    EXPECT_EQ(disk_->Read("web/" + other), otherBytes);
+    EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), kPage);
+  }
+}
+
+// A relative path is taken from the host's current folder: on a drive it is that folder's page,
+// under no drive it names no page (and never the page of some drive's current directory).
+TEST_F(RunFlowTest, RelativePathIsTakenFromTheHostFolder) {
+  disk_->Write("page.htm", kPage);  // at the root of C:, the DOS current directory
+  hostFolder_ = disk_->Host("web");
+  Answers("Y", "N");
+  EXPECT_EQ(RunWith("C:\\", {"page.htm"}), pagemend::kExitConverted);
+  EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
+  EXPECT_EQ(disk_->Read("page.htm"), kPage);
+
+  const std::string outside = disk_->root() + "-outside";
+  std::filesystem::create_directories(outside);
+  for (const std::string path : {"page.htm", "web/page.htm", "..\\page.htm"}) {
+    SCOPED_TRACE(path);
+    hostFolder_ = outside;
+    InstallRecorder();
+    Answers("Y", "N");
+    EXPECT_EQ(RunWith("C:\\", {path}), pagemend::kExitNoPage);
+    EXPECT_EQ(disk_->Read("page.htm"), kPage);
+    EXPECT_EQ(ErrorLine(), "pagemend: " + path + ": the path lies on no drive");
+  }
+  std::filesystem::remove_all(outside);
+}
+
+// Flushing BWTEMP.WEB before the swap or the folder after it fails: the flush failure, the page
+// under its name with its bytes, no delete question.
+TEST_F(RunFlowTest, FlushFailureBeforeOrAfterTheSwapKeepsThePage) {
   for (long which : {1L, 2L}) {
+    SCOPED_TRACE(which);
     disk_->Write("web/page.htm", kPage);
     InstallRecorder();
     Answers("Y", "Y");
-    const int status = RunWith("C:\\WEB", {"page.htm"}, [which] {
-      platform::dos::InjectFault(FaultOp::kRename, which, 70);
-    });
-    EXPECT_EQ(status, pagemend::kExitRenameFailed) << which;
-    EXPECT_EQ(Web(), (std::vector<std::string>{"BWTEMP.WEB", "page.htm"})) << which;
-    EXPECT_EQ(disk_->Read("web/page.htm"), kPage) << which;
-    EXPECT_EQ(disk_->Read("web/BWTEMP.WEB"), kConverted) << which;
-    EXPECT_NE(FrameWith(10, 5, " Could not rename file.  Operation aborted. ", kWhiteOnRed),
-              nullptr);
+    const int status = RunWith("C:\\WEB", {"page.htm"},
+                               [which] { platform::dos::InjectFault(FaultOp::kFlush, which, 72); });
     platform::dos::ClearFaults();
-    std::filesystem::remove(disk_->Host("web/BWTEMP.WEB"));
+    EXPECT_EQ(status, pagemend::kExitFlushFailed);
+    EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"}));
+    EXPECT_EQ(disk_->Read("web/page.htm"), kPage);
+    EXPECT_EQ(FrameWith(10, 5, "DONE"), nullptr);
+    EXPECT_NE(FrameWith(10, 5,
+                        which == 1 ? " ERROR: Cannot save BWTEMP.WEB (disk-media error)."
+                                   : " ERROR: Cannot save the page's folder (disk-media error).",
+                        kWhiteOnRed),
+              nullptr);
   }
+}
+
+// The page changes while it is converted (here while the quit window waits): the run stops with
+// the read failure before anything is renamed.
+TEST_F(RunFlowTest, PageChangedDuringTheConversionIsNotSwapped) {
+  for (const bool sameSize : {false, true}) {
+    SCOPED_TRACE(sameSize ? "rewritten in place" : "grown");
+    std::string converted;
+    const std::string page = BigPage(&converted);
+    disk_->Write("web/page.htm", page);
+    InstallRecorder();
+    std::string changed = page;
+    if (sameSize) {
+      changed[10] = 'X';
+    } else {
+      changed += "<p>more</p>";
+    }
+    bool done = false;
+    Recorder().onWaitKey = [&] {
+      if (done || QuitWindow() == nullptr) return;
+      done = true;
+      // Changed in place, not truncated: the page may be mapped while it is read.
+      const auto when = std::filesystem::last_write_time(disk_->Host("web/page.htm"));
+      std::fstream file(disk_->Host("web/page.htm"),
+                        std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(sameSize ? 10 : static_cast<std::streamoff>(page.size()));
+      file << (sameSize ? std::string(1, changed[10]) : changed.substr(page.size()));
+      file.close();
+      std::filesystem::last_write_time(disk_->Host("web/page.htm"), when + std::chrono::seconds(5));
+    };
+    Type("Y");
+    TypeAt(36000.02, "\x1b");
+    TypeAt(36000.02, "N");
+    TypeAt(36100.0, "N");
+    EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitReadFailed);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"}));
+    EXPECT_EQ(disk_->Read("web/page.htm"), changed);
+    EXPECT_NE(FrameWith(10, 5, " ERROR: The page changed while it was converted.", kWhiteOnRed),
+              nullptr);
+  }
+}
+
+// ---- Old copies ----------------------------------------------------------------------------
+
+TEST_F(RunFlowTest, EarlierOldCopiesAreKeptUnderTheNextFreeNumber) {
+  // The page converted twice: the first old copy becomes OLDWEB1.HTM.
+  Answers("Y", "N");
+  ASSERT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
+  EXPECT_EQ(FrameWith(18, 1, " The earlier OLDWEB.HTM"), nullptr);
+  InstallRecorder();
+  Answers("Y", "N");
+  ASSERT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
+  EXPECT_EQ(Web(), (std::vector<std::string>{"OLDWEB.HTM", "OLDWEB1.HTM", "page.htm"}));
+  EXPECT_EQ(disk_->Read("web/OLDWEB1.HTM"), kPage);
+  EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), kConverted);
+  const auto* done = FrameWith(18, 1, " The earlier OLDWEB.HTM is kept as OLDWEB1.HTM. ");
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(RowText(*done, 10, 5, 8), "DONE");
+  EXPECT_EQ(RowText(*done, 20, 1, 49), " Delete old Web file now saved as OLDWEB.HTM  ?  ");
+
+  // A second page in the folder, with OLDWEB2.HTM taken by something else: OLDWEB3.HTM.
+  disk_->Write("web/other.htm", kPage);
+  disk_->Write("web/OLDWEB2.HTM", "someone's file");
+  InstallRecorder();
+  Answers("Y", "N");
+  ASSERT_EQ(RunWith("C:\\WEB", {"other.htm"}), pagemend::kExitConverted);
+  EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), kPage);
+  EXPECT_EQ(disk_->Read("web/OLDWEB1.HTM"), kPage);
+  EXPECT_EQ(disk_->Read("web/OLDWEB2.HTM"), "someone's file");
+  EXPECT_EQ(disk_->Read("web/OLDWEB3.HTM"), kConverted);
+  EXPECT_EQ(disk_->Read("web/other.htm"), kConverted);
+  EXPECT_NE(FrameWith(18, 1, " The earlier OLDWEB.HTM is kept as OLDWEB3.HTM. "), nullptr);
+}
+
+TEST_F(RunFlowTest, AllNineOldCopyNamesTakenStopsBeforeAnything) {
+  disk_->Write("web/OLDWEB.HTM", "copy 0");
+  for (char n = '1'; n <= '9'; ++n) disk_->Write(std::string("web/oldweb") + n + ".htm", "copy");
+  const std::vector<std::string> before = Web();
+  Answers("Y", "N");
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitTooManyBackups);
+  EXPECT_EQ(Web(), before);
+  EXPECT_EQ(disk_->Read("web/page.htm"), kPage);
+  EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), "copy 0");
+  EXPECT_NE(
+      FrameWith(10, 5, " ERROR: OLDWEB.HTM and OLDWEB1.HTM to OLDWEB9.HTM all exist.", kWhiteOnRed),
+      nullptr);
+  EXPECT_EQ(ErrorLine().rfind("pagemend: page.htm: OLDWEB.HTM and OLDWEB1.HTM to OLDWEB9.HTM", 0),
+            0u);
+}
+
+// A confirmed Alt-Q at the question: the converter sets no ferry directory, so no file of the
+// current directory is deleted as the ferry file.
+TEST_F(RunFlowTest, HotKeyQuitDeletesNoFerryFile) {
+  disk_->Write("web/ferry", "not the program's");
+  TypeAt(36000.0, std::string("\0\x10", 2));  // Alt-Q
+  TypeAt(36000.0, "\r");                      // YES in the quit window
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), 0);
+  EXPECT_EQ(Web(), (std::vector<std::string>{"ferry", "page.htm"}));
+  EXPECT_EQ(disk_->Read("web/ferry"), "not the program's");
 }
 
 // ---- File failures -----------------------------------------------------------------------------
@@ -356,22 +580,30 @@ TEST_F(RunFlowTest, EveryFileFailureIsReportedAndNothingIsSwapped) {
     int error;
     int status;
     std::string message;
+    std::string line;
   };
   const std::vector<Failure> failures = {
       {FaultOp::kOpen, 1, 72, pagemend::kExitOpenFailed,
-       " ERROR: Cannot open the page (disk-media error).  Program terminated. "},
+       " ERROR: Cannot open the page (disk-media error).  Program terminated. ",
+       "cannot open the page (disk-media error)"},
       {FaultOp::kOpen, 2, 70, pagemend::kExitOpenFailed,
-       " ERROR: Cannot open BWTEMP.WEB (write-protected).  Program terminated. "},
+       " ERROR: Cannot open BWTEMP.WEB (write-protected).  Program terminated. ",
+       "cannot open BWTEMP.WEB (write-protected)"},
       {FaultOp::kRead, 1, 72, pagemend::kExitReadFailed,
-       " ERROR: Cannot read the page (disk-media error).  Program terminated. "},
+       " ERROR: Cannot read the page (disk-media error).  Program terminated. ",
+       "cannot read the page (disk-media error)"},
       {FaultOp::kWrite, 1, 61, pagemend::kExitWriteFailed,
-       " ERROR: Cannot write BWTEMP.WEB (disk full).  Program terminated. "},
+       " ERROR: Cannot write BWTEMP.WEB (disk full).  Program terminated. ",
+       "cannot write BWTEMP.WEB (disk full)"},
       {FaultOp::kFlush, 1, 61, pagemend::kExitFlushFailed,
-       " ERROR: Cannot save BWTEMP.WEB (disk full).  Program terminated. "},
+       " ERROR: Cannot save BWTEMP.WEB (disk full).  Program terminated. ",
+       "cannot save BWTEMP.WEB (disk full)"},
       {FaultOp::kClose, 1, 61, pagemend::kExitCloseFailed,
-       " ERROR: Cannot close BWTEMP.WEB (disk full).  Program terminated. "},
+       " ERROR: Cannot close BWTEMP.WEB (disk full).  Program terminated. ",
+       "cannot close BWTEMP.WEB (disk full)"},
       {FaultOp::kClose, 2, 72, pagemend::kExitCloseFailed,
-       " ERROR: Cannot close the page (disk-media error).  Program terminated. "},
+       " ERROR: Cannot close the page (disk-media error).  Program terminated. ",
+       "cannot close the page (disk-media error)"},
   };
   for (const Failure& f : failures) {
     disk_->Write("web/page.htm", kPage);
@@ -384,8 +616,9 @@ TEST_F(RunFlowTest, EveryFileFailureIsReportedAndNothingIsSwapped) {
     EXPECT_NE(FrameWith(10, 5, f.message, kWhiteOnRed), nullptr) << f.message;
     EXPECT_EQ(Recorder().beeps, 1) << f.message;
     EXPECT_GE(Recorder().now - 36000.0, 3.0) << f.message;
+    EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"})) << f.message;
     EXPECT_EQ(disk_->Read("web/page.htm"), kPage) << f.message;
-    EXPECT_FALSE(disk_->Exists("web/OLDWEB.HTM")) << f.message;
+    EXPECT_EQ(ErrorLine(), "pagemend: page.htm: " + f.line) << f.message;
     platform::dos::ClearFaults();
   }
 }
@@ -399,7 +632,7 @@ TEST_F(RunFlowTest, WriteFailureInTheMiddleOfABigPage) {
       RunWith("C:\\WEB", {"page.htm"}, [] { platform::dos::InjectFault(FaultOp::kWrite, 3, 61); });
   EXPECT_EQ(status, pagemend::kExitWriteFailed);
   EXPECT_EQ(disk_->Read("web/page.htm"), page);
-  EXPECT_FALSE(disk_->Exists("web/OLDWEB.HTM"));
+  EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"}));
 }
 
 TEST_F(RunFlowTest, ThePageCannotBeOneOfTheConvertersOwnFiles) {
@@ -434,6 +667,71 @@ TEST_F(RunFlowTest, NamesWithBlanksAndShellCharactersAreSwappedLikeAnyOther) {
     EXPECT_EQ(Web(), (std::vector<std::string>{name})) << name;
     EXPECT_EQ(disk_->Read("web/" + name), kConverted) << name;
   }
+}
+
+// ---- What the screens and standard error say -----------------------------------------------
+
+TEST_F(RunFlowTest, LongPathIsCutToFitItsRowAndTheQuestionStaysWhole) {
+  const std::string folder = "web/a-folder-with-a-long-name/another-folder-name/and-one-more";
+  disk_->MakeDir(folder);
+  disk_->Write(folder + "/page.htm", kPage);
+  const std::string path =
+      "C:\\WEB\\A-FOLDER-WITH-A-LONG-NAME\\ANOTHER-FOLDER-NAME\\AND-ONE-MORE\\PAGE.HTM";
+  Answers("Y", "N");
+  EXPECT_EQ(
+      RunWith("C:\\", {"web/a-folder-with-a-long-name/another-folder-name/and-one-more/page.htm"}),
+      pagemend::kExitConverted);
+  EXPECT_EQ(disk_->Read(folder + "/page.htm"), kConverted);
+  const std::string question =
+      "Begin checking file " + pagemend::FitPath(path, 41) + " ?    YES  NO ";
+  ASSERT_EQ(question.size(), 75u);
+  const auto* q = FrameWith(10, 5, question);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->at(10, 80).ch, 186);  // the frame's edge survives
+  EXPECT_EQ(pagemend::FitPath(path, 41), "C:\\WEB\\A-FOLDER-WIT...D-ONE-MORE\\PAGE.HTM");
+  const auto* p = FrameWith(10, 5, "Checking file " + pagemend::FitPath(path, 61));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->at(10, 80).ch, 186);
+  EXPECT_NE(FrameWith(20, 1, " Delete old Web file now saved as OLDWEB.HTM  ?   YES  NO "),
+            nullptr);
+  // Short paths are shown whole.
+  EXPECT_EQ(pagemend::FitPath("C:\\WEB\\PAGE.HTM", 41), "C:\\WEB\\PAGE.HTM");
+}
+
+// Every error the screen shows is also one line for standard error, with the path as typed.
+TEST_F(RunFlowTest, EveryErrorShownIsAlsoALineForStandardError) {
+  disk_->Write("web/empty.htm", "");
+  disk_->Write("web/OLDWEB.HTM", "x");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{}, pagemend::kExitNoPage, "pagemend: no page named on the command line"},
+      {{"nothere.htm"}, pagemend::kExitNoPage, "pagemend: nothere.htm: not found"},
+      {{"nodir/page.htm"},
+       pagemend::kExitNoPage,
+       "pagemend: nodir/page.htm: the path does not exist"},
+      {{"Q:\\PAGE.HTM"}, pagemend::kExitNoPage, "pagemend: Q:\\PAGE.HTM: no such drive"},
+      {{"../web"}, pagemend::kExitNoPage, "pagemend: ../web: is a folder, not a page"},
+      {{"empty.htm"}, pagemend::kExitEmptyPage, "pagemend: empty.htm: the page is empty"},
+      {{"oldweb.htm"},
+       pagemend::kExitReservedName,
+       "pagemend: oldweb.htm: the page may not be named BWTEMP.WEB or OLDWEB.HTM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    InstallRecorder();
+    Type("Y");
+    EXPECT_EQ(RunWith("C:\\WEB", c.args), c.status);
+    EXPECT_EQ(pagemend::ErrorLines, (std::vector<std::string>{c.line}));
+  }
+  // A run that converts leaves no error line.
+  InstallRecorder();
+  Answers("Y", "N");
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
+  EXPECT_TRUE(pagemend::ErrorLines.empty());
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ std::string RecordingBackend::ReadKeyNoWait() {
 
 std::string RecordingBackend::WaitKey() {
   Snap();
+  if (onWaitKey) onWaitKey();
   if (keys.empty()) throw platform::headless::ProgramEnded{250};
   if (keys.front().when > now) now = keys.front().when;
   idlePolls = 0;

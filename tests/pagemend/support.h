@@ -25,6 +25,9 @@ class RecordingBackend final : public platform::Backend {
   int beeps = 0;
   long idlePolls = 0;
   uint64_t lastVersion = ~uint64_t{0};
+  // Called each time the program waits for a key (before the key is taken), e.g. to change a
+  // file while the program waits at a question.
+  std::function<void()> onWaitKey;
 
   void Present(const platform::ScreenState&, bool) override { Snap(); }
   std::string ReadKeyNoWait() override;

@@ -52,7 +52,9 @@ void HotKeyHandler(std::string& key) {
   if (key != "Y") return;  // key holds "N" for the caller
 
   platform::dos::CloseAll();
-  DeleteIfPresent(FerryDir, "FERRY");
+  // A program that sets no ferry directory has no ferry file: whatever file of that name the
+  // current directory holds is not the program's to delete.
+  if (!FerryDir.empty()) DeleteIfPresent(FerryDir, "FERRY");
   ClearScreen();
   platform::SetColors(ColorScheme[7], 0);
   platform::EndProgram(0);

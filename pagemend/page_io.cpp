@@ -1,0 +1,116 @@
+// The converter's page input and output (see page_io.h).
+#include "pagemend/page_io.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "pagemend/converter.h"
+#include "pagemend/failures.h"
+#include "platform/dos.h"
+
+namespace pagemend::page_io {
+
+namespace {
+
+constexpr char kTempName[] = "BWTEMP.WEB";
+constexpr char kPageLabel[] = "the page";
+// Buffers at least this large are handed to the file layer whole.
+constexpr size_t kHandOver = 16 * 1024;
+
+}  // namespace
+
+constinit thread_local bool onWorker = false;
+constinit thread_local TempWriter writer;
+constinit thread_local PageWindow page;
+
+void TempWriter::Use(std::vector<char>& store, size_t capacity) {
+  cap_ = std::max<size_t>(capacity, 1);
+  if (store.size() != cap_) store.assign(cap_, '\0');
+  store_ = &store;
+  data_ = store.data();
+  len_ = 0;
+  active_ = true;
+}
+
+void TempWriter::SetLength(size_t n) {
+  len_ = std::min(n, cap_);
+}
+
+void TempWriter::PutLong(const char* p, size_t n) {
+  if (onWorker) throw OutOfPiece{};
+  Drain();
+  if (n >= cap_) {
+    WriteOut(p, n);
+    return;
+  }
+  std::memcpy(data_, p, n);
+  len_ = n;
+}
+
+void TempWriter::Drain() {
+  if (len_ == 0) return;
+  const size_t n = len_;
+  len_ = 0;
+  if (cap_ < kHandOver) {
+    WriteOut(data_, n);
+    return;
+  }
+  const int error = platform::dos::WriteBuffer(kTempFile, *store_, n);
+  data_ = store_->data();
+  if (error != 0) Fail(error);
+}
+
+void TempWriter::Finish() {
+  Drain();
+  active_ = false;
+}
+
+void TempWriter::Abandon() {
+  if (!active_) return;
+  active_ = false;
+  if (len_ > 0) platform::dos::Write(kTempFile, std::string_view(data_, len_));
+  len_ = 0;
+}
+
+void TempWriter::WriteOut(const char* p, size_t n) {
+  const int error = platform::dos::Write(kTempFile, std::string_view(p, n));
+  if (error != 0) Fail(error);
+}
+
+void TempWriter::Fail(int error) {
+  active_ = false;
+  len_ = 0;
+  FileFailure(FileStep::kWrite, kTempName, error);
+}
+
+void PageWindow::Start(size_t capacity, int64_t from) {
+  chunk = std::max<size_t>(capacity, 8);
+  data = nullptr;
+  base = from;
+  len = 0;
+  pending = from;
+}
+
+void PageWindow::Refill(int64_t needEnd) {
+  if (onWorker) throw OutOfPiece{};
+  // What the view will no longer hold goes to the writer first.
+  Emit(ReadPos + 1);
+  needEnd = std::min(needEnd, PageLength + 1);
+  while (End() < needEnd) {
+    const int64_t left = PageLength - End() + 1;
+    const int64_t want = std::max(needEnd - End(), static_cast<int64_t>(chunk));
+    const size_t ask = static_cast<size_t>(std::min(left, want));
+    const char* view = nullptr;
+    size_t got = 0;
+    const int error = platform::dos::ReadView(kPageFile, pending - 1, ask, view, got);
+    if (error != 0) FileFailure(FileStep::kRead, kPageLabel, error);
+    // The page is shorter than it was when it was opened.
+    if (got == 0) FileFailure(FileStep::kRead, kPageLabel, 62);
+    len = static_cast<size_t>(End() - pending) + got;
+    base = pending;
+    data = view;
+  }
+}
+
+}  // namespace pagemend::page_io

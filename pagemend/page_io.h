@@ -1,0 +1,89 @@
+// The converter's page input and output: the page read in place through a window of the file
+// layer (ReadView), and the output buffer of "BWTEMP.WEB".
+//
+// The output is the page itself except where a rewritten name takes the place of a reference, so
+// the consumed bytes are not copied one by one: the window's `pending` is the first consumed byte
+// not yet handed to the writer, and the stretch from there is handed over in one piece when a
+// new name must go in its place, when the window moves on, and at the end.
+//
+// On a worker thread (a piece of a large page) the window is the piece's view and the output the
+// piece's buffer: a conversion that needs bytes beyond the view, or more room than the buffer
+// has, throws OutOfPiece, and the program's thread converts that piece itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pagemend::page_io {
+
+// Set on a worker thread that converts a piece of the page.
+extern constinit thread_local bool onWorker;
+struct OutOfPiece {};
+
+// The output buffer of "BWTEMP.WEB": the bytes of a vector it is given (Use), of which it fills
+// up to `capacity`.
+class TempWriter {
+ public:
+  // Starts writing into `store` (resized to capacity) from its first byte.
+  void Use(std::vector<char>& store, size_t capacity);
+  bool active() const { return active_; }
+  size_t length() const { return len_; }
+  // The first n bytes of the vector count as written (n at most the capacity).
+  void SetLength(size_t n);
+
+  void Put(const char* p, size_t n) {
+    if (n > cap_ - len_) {
+      PutLong(p, n);
+      return;
+    }
+    __builtin_memcpy(data_ + len_, p, n);
+    len_ += n;
+  }
+  // Hands what is buffered to the file: a large buffer whole (the file layer writes it in the
+  // background and gives back another one), a small one as a copy.
+  void Drain();
+  void Finish();
+  // Ends the writer on the way out of the program: the rest is written, errors ignored.
+  void Abandon();
+
+ private:
+  void PutLong(const char* p, size_t n);
+  void WriteOut(const char* p, size_t n);
+  [[noreturn]] void Fail(int error);
+
+  std::vector<char>* store_ = nullptr;
+  char* data_ = nullptr;  // store_'s bytes
+  size_t cap_ = 1;
+  size_t len_ = 0;
+  bool active_ = false;
+};
+
+// The page in view: the bytes at positions base .. base + len - 1 (positions from 1).
+struct PageWindow {
+  const char* data = nullptr;  // the byte at position base
+  int64_t base = 1;
+  size_t len = 0;
+  int64_t pending = 1;
+  size_t chunk = 0;  // bytes asked of the file at once
+
+  // Nothing in view; the next bytes are read from position `from` of the page on.
+  void Start(size_t capacity, int64_t from);
+  int64_t End() const { return base + static_cast<int64_t>(len); }
+  const char* At(int64_t pos) const { return data + (pos - base); }
+  // Hands the consumed bytes before `upTo` to the writer.
+  void Emit(int64_t upTo);
+  // Makes the page up to (not with) position `needEnd` available, or the page to its end; the
+  // view then starts at the first byte not consumed (ReadPos + 1).
+  void Refill(int64_t needEnd);
+};
+
+extern constinit thread_local TempWriter writer;
+extern constinit thread_local PageWindow page;
+
+inline void PageWindow::Emit(int64_t upTo) {
+  if (upTo > pending) writer.Put(At(pending), static_cast<size_t>(upTo - pending));
+  pending = upTo;
+}
+
+}  // namespace pagemend::page_io

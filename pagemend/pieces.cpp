@@ -1,0 +1,209 @@
+// Pieces on worker threads (see pieces.h).
+//
+// Several pieces are converted at once on the worker threads, while the program's thread polls
+// the keyboard, shows the numbers and hands the output of each piece to the file in turn.
+//
+// A step of the conversion (a byte outside a tag, or a whole tag) depends only on where it starts
+// and on the page's bytes, so the steps from a given position on are the same whoever makes them.
+// A worker starts a little before its piece, as if a step started there, and notes where its
+// steps meet the piece: mostly that is also where the page's own steps reach it (both are outside
+// a tag by then), and its output from there on is the page's. The program's thread checks that
+// (the piece before ended where this one's steps met it); when it is not so, or a step of the
+// piece ran out of its view, it converts that piece itself.
+#include "pagemend/pieces.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "pagemend/conversion.h"
+#include "pagemend/converter.h"
+#include "pagemend/failures.h"
+#include "pagemend/page_io.h"
+#include "pagemend/progress.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "platform/workers.h"
+
+namespace pagemend::pieces {
+
+namespace {
+
+using page_io::page;
+using page_io::writer;
+
+constexpr char kPageLabel[] = "the page";
+
+// What a stretch of a piece's steps leaves behind: the numbers for the screen and the length of
+// the piece's output.
+struct PieceStop {
+  int64_t readPos = 0;
+  int64_t changes = 0;  // since the piece's first step
+  size_t outLength = 0;
+  bool changesDue = false;
+};
+
+struct Piece {
+  // The steps from the first one at or after `begin` to the first one at or after `end`.
+  int64_t begin = 0, end = 0;
+  int64_t viewBase = 0;  // the page position of view.data[0]
+  platform::dos::HeldView view;
+  std::vector<char> out;  // the output of the piece's steps
+  std::vector<PieceStop> stops;
+  int64_t entry = 0;       // the first step at or after `begin` that the worker made
+  bool converted = false;  // the worker got to the end within the view
+  bool done = false;       // the worker is done with the piece (under the pieces' lock)
+};
+
+constexpr size_t kMaxPieces = 8;
+struct PieceLine {
+  std::array<Piece, kMaxPieces> pieces;
+  size_t slots = 1;  // the pieces in use, the first ones (each keeps its buffers)
+  size_t first = 0;  // the oldest piece handed out
+  size_t count = 0;  // pieces handed out and not yet taken
+  std::mutex mutex;
+  std::condition_variable ready;
+};
+PieceLine line;
+
+// On a worker thread: the piece's steps, with this thread's own converter state.
+void ConvertPiece(Piece& piece, int64_t pageLength, int64_t stretch, size_t capacity) {
+  page_io::onWorker = true;
+  PageLength = pageLength;
+  ChangeCount = 0;
+  page.data = piece.view.data;
+  page.base = piece.viewBase;
+  page.len = piece.view.length;
+  page.pending = piece.viewBase;
+  ReadPos = piece.viewBase - 1;
+  piece.stops.clear();
+  piece.converted = false;
+  try {
+    // The output is never longer than the bytes consumed: it fits.
+    writer.Use(piece.out, capacity);
+    // The steps before the piece only find where the steps meet it.
+    conversion::RunSteps(piece.begin - 1);
+    piece.entry = ReadPos + 1;
+    page.pending = piece.entry;
+    writer.SetLength(0);
+    ChangeCount = 0;
+    progress::changesDue = false;
+    while (ReadPos < piece.end - 1) {
+      conversion::RunSteps(std::min(ReadPos + stretch, piece.end - 1));
+      page.Emit(ReadPos + 1);
+      piece.stops.push_back(PieceStop{ReadPos, ChangeCount, writer.length(), progress::changesDue});
+      progress::changesDue = false;
+    }
+    piece.converted = true;
+  } catch (const page_io::OutOfPiece&) {
+  } catch (const std::bad_alloc&) {
+  }
+  page_io::onWorker = false;
+}
+
+// Waits until the workers are done with every piece handed out, and gives their views back.
+void SettlePieces() {
+  std::unique_lock<std::mutex> lock(line.mutex);
+  for (size_t i = 0; i < line.count; ++i) {
+    Piece& piece = line.pieces[(line.first + i) % line.slots];
+    line.ready.wait(lock, [&piece] { return piece.done; });
+    platform::dos::ReleaseView(piece.view);
+  }
+  line.count = 0;
+}
+
+// Settles the pieces on every way out of ConvertInPieces, a program end included.
+struct PieceGuard {
+  PieceGuard() = default;
+  PieceGuard(const PieceGuard&) = delete;
+  PieceGuard& operator=(const PieceGuard&) = delete;
+  ~PieceGuard() { SettlePieces(); }
+};
+
+}  // namespace
+
+int PieceWorkers() {
+  return Tuning.pieceWorkers >= 0 ? Tuning.pieceWorkers : platform::WorkerCount();
+}
+
+void ConvertInPieces() {
+  PieceGuard guard;
+  const int64_t stretch = static_cast<int64_t>(std::max<size_t>(Tuning.bytesPerPoll, 1));
+  const int64_t size = static_cast<int64_t>(std::max<size_t>(Tuning.pieceBytes, 1));
+  const int64_t margin = static_cast<int64_t>(Tuning.pieceMargin);
+  const int64_t lookahead = static_cast<int64_t>(Tuning.pieceLookahead);
+  const size_t capacity = static_cast<size_t>(size + margin + lookahead);
+  // The piece being taken, one for each worker and one waiting.
+  line.slots = std::min<size_t>(kMaxPieces, static_cast<size_t>(PieceWorkers()) + 2);
+  line.first = line.count = 0;
+  int64_t next = ReadPos + 1;  // where the next piece begins
+  // Hands out the next pieces, while there are some and room for them.
+  const auto handOut = [&] {
+    while (line.count < line.slots && next <= PageLength) {
+      Piece& piece = line.pieces[(line.first + line.count) % line.slots];
+      piece.begin = next;
+      piece.end = std::min(PageLength + 1, next + size);
+      next = piece.end;
+      piece.viewBase = std::max<int64_t>(1, piece.begin - margin);
+      const int64_t viewEnd = std::min(PageLength + 1, piece.end + lookahead);
+      const size_t want = static_cast<size_t>(viewEnd - piece.viewBase);
+      const int error = platform::dos::HoldView(kPageFile, piece.viewBase - 1, want, piece.view);
+      if (error != 0) FileFailure(FileStep::kRead, kPageLabel, error);
+      // The page is shorter than it was when it was opened.
+      if (piece.view.length != want) FileFailure(FileStep::kRead, kPageLabel, 62);
+      piece.stops.reserve(static_cast<size_t>((piece.end - piece.begin) / stretch + 2));
+      piece.done = false;
+      ++line.count;
+      const int64_t pageLength = PageLength;
+      platform::StartJob([&piece, pageLength, stretch, capacity] {
+        ConvertPiece(piece, pageLength, stretch, capacity);
+        {
+          std::lock_guard<std::mutex> lock(line.mutex);
+          piece.done = true;
+        }
+        line.ready.notify_all();
+      });
+    }
+  };
+  int64_t changesBefore = ChangeCount;
+  handOut();
+  while (line.count > 0) {
+    Piece& piece = line.pieces[line.first];
+    {
+      std::unique_lock<std::mutex> lock(line.mutex);
+      line.ready.wait(lock, [&piece] { return piece.done; });
+    }
+    if (!piece.converted || piece.entry != ReadPos + 1) {
+      // This piece on this thread; the pieces after it are handed out again from its end.
+      const int64_t end = piece.end;
+      SettlePieces();
+      conversion::Stretches(end - 1);
+      changesBefore = ChangeCount;
+      next = ReadPos + 1;
+      handOut();
+      continue;
+    }
+    writer.Use(piece.out, capacity);
+    page.Start(Tuning.readBuffer, ReadPos + 1);
+    for (const PieceStop& stop : piece.stops) {
+      progress::PollForQuit();
+      ReadPos = stop.readPos;
+      page.pending = ReadPos + 1;
+      writer.SetLength(stop.outLength);
+      ChangeCount = changesBefore + stop.changes;
+      progress::changesDue = stop.changesDue;
+      progress::ShowProgress();
+    }
+    changesBefore = ChangeCount;
+    writer.Drain();
+    platform::dos::ReleaseView(piece.view);
+    line.first = (line.first + 1) % line.slots;
+    --line.count;
+    handOut();
+  }
+}
+
+}  // namespace pagemend::pieces

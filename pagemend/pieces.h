@@ -1,0 +1,14 @@
+// A large page converted a piece at a time on the platform's worker threads.
+#pragma once
+
+namespace pagemend::pieces {
+
+// Pieces converted at a time beside the program's thread (Tuning.pieceWorkers, or the
+// platform's worker count).
+int PieceWorkers();
+
+// Converts the page from ReadPos + 1 to its end in pieces of Tuning.pieceBytes, with the same
+// bytes, numbers and keyboard polls as a conversion on the program's thread alone.
+void ConvertInPieces();
+
+}  // namespace pagemend::pieces

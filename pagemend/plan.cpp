@@ -1,0 +1,298 @@
+// The files a page refers to: the plan and the copies.
+#include "pagemend/plan.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "pagemend/failures.h"
+#include "pagemend/reference_rules.h"
+#include "pagemend/run_flow.h"
+#include "pagemend/tag_reader.h"
+#include "platform/dos.h"
+#include "varnolib/handoff/shell.h"
+
+namespace pagemend {
+namespace {
+
+namespace dos = platform::dos;
+
+// File numbers the plan reads with (the converter's own two are closed by then).
+constexpr int kPlanFile = 3;
+constexpr int kOtherFile = 4;
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '\\') return dir + name;
+  return dir + "\\" + name;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return text;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads a whole file; 0 or the DOS error.
+int ReadWhole(int number, const std::string& path, std::string& bytes) {
+  bytes.clear();
+  if (int e = dos::Open(number, path, dos::OpenMode::kInput); e != 0) return e;
+  int64_t length = 0;
+  int e = dos::Length(number, length);
+  if (e == 0) {
+    bytes.resize(static_cast<size_t>(length));
+    size_t got = 0;
+    e = dos::ReadAt(number, 0, bytes.data(), bytes.size(), got);
+    bytes.resize(got);
+  }
+  const int closed = dos::Close(number);
+  return e != 0 ? e : closed;
+}
+
+// %XX escapes decoded, as a browser decodes them.
+std::string Decoded(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+        HexDigit(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The name the file is given in the page's folder: the one a browser looks for when it reads the
+// new name (escapes decoded); the new name as it is when the decoded one would name a folder.
+std::string TargetName(const std::string& newName) {
+  const std::string decoded = Decoded(newName);
+  return decoded.find_first_of("/\\") == std::string::npos && !decoded.empty() ? decoded : newName;
+}
+
+// The DOS path of the file a reference names, as a browser resolves it from the page's folder;
+// "" when it names none on any drive.
+std::string ResolveReference(const std::string& pageDir, std::string_view reference) {
+  const size_t cut = reference.find_first_of("#?");
+  if (cut != std::string_view::npos) reference = reference.substr(0, cut);
+  std::string path = Decoded(reference);
+  if (path.empty()) return "";
+  if (path[0] == '/') {
+    std::string dosPath;
+    if (dos::DosPathOfHost(path, dosPath) != 0) return "";
+    path = dosPath;
+  } else {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    path = JoinPath(pageDir, path);
+  }
+  std::string canonical;
+  if (dos::Canonical(path, canonical) != 0) return "";
+  return canonical;
+}
+
+bool IsFile(const std::string& path) {
+  int64_t size = 0;
+  return dos::FileSize(path, size) == 0;
+}
+
+// Whether two files hold the same bytes (false when either cannot be read).
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::string x, y;
+  return ReadWhole(kPlanFile, a, x) == 0 && ReadWhole(kOtherFile, b, y) == 0 && x == y;
+}
+
+// The host entry two DOS paths name is the same (a link, or two spellings of one name).
+bool SameEntry(const std::string& a, const std::string& b) {
+  std::string ha, hb;
+  return dos::HostPath(a, ha) == 0 && dos::HostPath(b, hb) == 0 && ha == hb;
+}
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+const char* FileWord(PlannedReference::File file) {
+  switch (file) {
+    case PlannedReference::File::kFound:
+      return "found";
+    case PlannedReference::File::kMissing:
+      return "missing";
+    case PlannedReference::File::kClash:
+      return "clash";
+  }
+  return "missing";
+}
+
+std::string Plural(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+int MakeFilePlan(const std::string& pagePath, FilePlan& plan) {
+  plan = FilePlan{};
+  const size_t slash = pagePath.find_last_of('\\');
+  plan.pageDir = slash == std::string::npos ? "" : pagePath.substr(0, slash);
+  if (plan.pageDir.size() == 2 && plan.pageDir[1] == ':') plan.pageDir += '\\';
+  std::string page;
+  if (int e = ReadWhole(kPlanFile, pagePath, page); e != 0) return e;
+
+  ForEachReference(page, [&plan](const FoundReference& found) {
+    const NamePlan name = PlanReference(found.value);
+    if (!name.rewritten) return;
+    PlannedReference ref;
+    ref.tag = std::string(found.tag);
+    ref.attribute = std::string(found.attribute);
+    ref.reference = std::string(found.value);
+    ref.newName = name.newName;
+    ref.counted = name.counted;
+    const std::string source = ResolveReference(plan.pageDir, found.value);
+    if (!source.empty() && IsFile(source)) {
+      ref.file = PlannedReference::File::kFound;
+      ref.source = source;
+    }
+    plan.references.push_back(std::move(ref));
+  });
+
+  // Short names that two different files would get (without case, as DOS compares them),
+  // counting a different file that already stands under the name in the page's folder.
+  std::map<std::string, std::set<std::string>> sources;
+  for (const PlannedReference& ref : plan.references) {
+    if (ref.file == PlannedReference::File::kFound) {
+      sources[Upper(TargetName(ref.newName))].insert(ref.source);
+    }
+  }
+  std::set<std::string> clashing;
+  for (const auto& [name, files] : sources) {
+    bool clash = files.size() > 1;
+    if (!clash) {
+      const std::string target = JoinPath(plan.pageDir, name);
+      const std::string& source = *files.begin();
+      clash = IsFile(target) && !SameEntry(target, source) && !SameBytes(target, source);
+    }
+    if (clash) clashing.insert(name);
+  }
+  for (PlannedReference& ref : plan.references) {
+    if (ref.file == PlannedReference::File::kFound &&
+        clashing.count(Upper(TargetName(ref.newName))) > 0) {
+      ref.file = PlannedReference::File::kClash;
+    }
+  }
+  return 0;
+}
+
+std::string PlanTable(const FilePlan& plan) {
+  std::string out = "tag\tattribute\treference\tnew name\tcounted\tfile\n";
+  for (const PlannedReference& ref : plan.references) {
+    out += Escaped(ref.tag) + "\t" + Escaped(ref.attribute) + "\t" + Escaped(ref.reference) + "\t" +
+           Escaped(ref.newName) + "\t" + (ref.counted ? "yes" : "no") + "\t" + FileWord(ref.file) +
+           "\n";
+  }
+  return out;
+}
+
+bool HasClashes(const FilePlan& plan) {
+  return std::any_of(plan.references.begin(), plan.references.end(),
+                     [](const auto& ref) { return ref.file == PlannedReference::File::kClash; });
+}
+
+void CopyPlannedFiles(FilePlan& plan) {
+  // Once per short name: the first reference that names it stands for all.
+  std::set<std::string> done;
+  const std::string copyMethod = varnolib::CopyMethod;
+  // The library copies by itself: no command interpreter sees the names.
+  varnolib::CopyMethod = "NON SHELL";
+  for (const PlannedReference& ref : plan.references) {
+    const std::string name = TargetName(ref.newName);
+    if (!done.insert(Upper(name)).second) continue;
+    if (ref.file == PlannedReference::File::kMissing) {
+      ++plan.missing;
+      plan.notes.push_back("missing\t" + Escaped(ref.reference));
+      continue;
+    }
+    if (ref.file == PlannedReference::File::kClash) {
+      ++plan.clashes;
+      plan.notes.push_back("clash\t" + Escaped(ref.newName));
+      continue;
+    }
+    const std::string target = JoinPath(plan.pageDir, name);
+    if (IsFile(target)) {
+      if (SameEntry(target, ref.source) || SameBytes(target, ref.source)) {
+        ++plan.alreadyThere;
+      } else {
+        ++plan.clashes;  // appeared since the plan was made
+        plan.notes.push_back("clash\t" + Escaped(ref.newName));
+      }
+      continue;
+    }
+    int64_t size = 0;
+    bool copied = false;
+    if (dos::FileSize(ref.source, size) == 0 && size == 0) {
+      // The library's copy takes no empty file: an empty one is made here.
+      copied =
+          dos::Open(kPlanFile, target, dos::OpenMode::kOutput) == 0 && dos::Close(kPlanFile) == 0;
+    } else {
+      std::string sourceDir = ref.source, sourceName = ref.source;
+      const size_t slash = sourceName.find_last_of('\\');
+      sourceDir.resize(slash);
+      sourceName.erase(0, slash + 1);
+      if (sourceDir.size() == 2) sourceDir += '\\';
+      std::string destDir = plan.pageDir, destName = name, result, code;
+      varnolib::CopyFile(sourceDir, sourceName, destDir, destName, result, code, "ON");
+      copied = result != "ABORT";
+    }
+    if (copied) {
+      ++plan.copied;
+    } else {
+      ++plan.failed;
+      plan.notes.push_back("failed\t" + Escaped(ref.reference) + "\t" + Escaped(ref.newName));
+    }
+  }
+  varnolib::CopyMethod = copyMethod;
+}
+
+int RunPlan(const PageArgument& page, std::string& out) {
+  ErrorLines.clear();
+  TypedPagePath = page.typed;
+  std::string path;
+  if (page.tail.empty() || dos::Canonical(page.tail, path) != 0 || !IsFile(path)) {
+    ReportError(page.typed.empty() ? "no page named on the command line" : "not found");
+    return kExitNoPage;
+  }
+  if (!page.entry.empty()) path = path.substr(0, path.find_last_of('\\') + 1) + page.entry;
+  FilePlan plan;
+  if (int e = MakeFilePlan(path, plan); e != 0) {
+    ReportError(FileFailureLine(FileStep::kRead, "the page", e));
+    return kExitReadFailed;
+  }
+  out = PlanTable(plan);
+  return HasClashes(plan) ? kExitPlanClashes : 0;
+}
+
+std::string FilesSummary(const FilePlan& plan) {
+  return "Files: " + std::to_string(plan.copied) + " copied, " + std::to_string(plan.alreadyThere) +
+         " already there, " + std::to_string(plan.missing) + " missing, " +
+         Plural(plan.clashes, "clash", "clashes") + ", " + std::to_string(plan.failed) + " failed";
+}
+
+}  // namespace pagemend

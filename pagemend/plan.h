@@ -1,0 +1,58 @@
+// The files a page refers to, and their short names: what --plan lists and --files copies.
+//
+// Every reference the conversion rewrites (the tag reader's references that the name plan gives a
+// new name) is one entry. Its file is resolved from the page's folder the way a browser resolves
+// a relative reference: the fragment ("#...") and the query ("?...") cut off, %XX escapes decoded,
+// "/" and "\" separating folders, ".." going up; a reference that starts with "/" is a host path.
+// The file is
+//   found    when it exists (and is no folder),
+//   missing  when it does not,
+//   clash    when another file would get the same short name (compared without case, as DOS
+//            does): another reference's file, or a different file that already stands under that
+//            name in the page's folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pagemend {
+
+struct PlannedReference {
+  std::string tag, attribute, reference;  // as written in the page
+  std::string newName;                    // the short name the conversion writes
+  bool counted = false;                   // whether the conversion counts it as a change
+  enum class File { kFound, kMissing, kClash } file = File::kMissing;
+  std::string source;  // the file's canonical DOS path (found and clash)
+};
+
+struct FilePlan {
+  std::string pageDir;  // the page's folder (DOS path)
+  std::vector<PlannedReference> references;
+  // What CopyPlannedFiles did, counted once per short name.
+  int copied = 0, alreadyThere = 0, missing = 0, clashes = 0, failed = 0;
+  std::vector<std::string> notes;  // one line per file skipped or not copied
+};
+
+// Reads the page (a DOS path) and plans its references. 0, or the DOS error of reading the page.
+int MakeFilePlan(const std::string& pagePath, FilePlan& plan);
+
+// The plan as --plan prints it: a header line, then one tab-separated line per reference (tag,
+// attribute, reference, new name, counted "yes"/"no", file "found"/"missing"/"clash"). Tabs and
+// line ends inside a reference are written as \t, \r and \n.
+std::string PlanTable(const FilePlan& plan);
+bool HasClashes(const FilePlan& plan);
+
+// Gives every found file its short name in the page's folder: copies it there through the
+// library's CopyFile (the original stays), unless a file with the same bytes is there already.
+// Never overwrites a file with other contents; skips clashes and missing files. Counts in plan.
+void CopyPlannedFiles(FilePlan& plan);
+// --plan: plans the page named and fills `out` with its table. The exit status: 0, or
+// kExitPlanClashes, or kExitNoPage / kExitReadFailed with the error line recorded.
+struct PageArgument;
+int RunPlan(const PageArgument& page, std::string& out);
+
+// "Files: 3 copied, 1 already there, 2 missing, 1 clash, 0 failed"
+std::string FilesSummary(const FilePlan& plan);
+
+}  // namespace pagemend

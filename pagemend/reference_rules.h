@@ -1,0 +1,53 @@
+// The name plan: what becomes of one reference (the bytes of an SRC, LOWSRC, HREF or BACKGROUND
+// value, without its quotes) in the converted page.
+//
+//  1. A fragment (from the first "#" on) is cut off.
+//  2. A reference that holds a ":" before its fragment (a scheme or a drive) is left as it is.
+//  3. So is one whose last four characters, folded to capitals (a-z only), are none of
+//     ReferenceEndings (an empty or very short reference has no ending).
+//  4. Otherwise the path goes: everything up to the last "/" before the final character.
+//  5. The base name is taken from the first character on, up to the first "." and at most 8
+//     characters long.
+//  6. The extension is the rest from the first "." at or after where the base name stopped (the
+//     final character is not looked at), cut to 4 characters with its dot; ".JPEG" (capitals
+//     only) becomes ".JPG". No such "." leaves the name without an extension.
+//  7. The reference counts as a change when the new name differs from the reference after steps 1
+//     and 4: dropping a path or a fragment alone is no change.
+//
+// A reference that gets a new name (rules 4 to 7, also one whose name stays the same) is written
+// back as that name in its own quoting; the converter shows the change count after each one.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pagemend {
+
+// The endings (last four characters, folded to capitals) that make a reference eligible.
+inline constexpr std::array<std::string_view, 8> ReferenceEndings = {
+    ".IMG", "JPEG", ".JPG", "PICT", ".GIF", ".XBM", ".HTM", "HTML"};
+
+struct NamePlan {
+  bool rewritten = false;  // false: the reference stays as it is
+  std::string newName;     // what stands between the quotes when rewritten
+  bool counted = false;    // whether the change count grows
+};
+
+NamePlan PlanReference(std::string_view reference);
+
+// The same plan without a string, for the converter's loop: the new name is at most
+// kLongestName bytes long.
+inline constexpr size_t kLongestName = 12;
+struct ShortName {
+  std::array<char, kLongestName> bytes;
+  size_t size = 0;
+  bool counted = false;
+  std::string_view view() const { return {bytes.data(), size}; }
+};
+// False when the reference stays as it is.
+bool ShortenReference(std::string_view reference, ShortName& name);
+
+}  // namespace pagemend

@@ -1,0 +1,145 @@
+// The tag reader: where the references of a page stand.
+//
+//  - A tag opens at a "<" directly followed by a letter (a-z, A-Z). Any other "<" is an ordinary
+//    byte, like every byte outside a tag. The tag's name runs up to a blank, tab, CR, LF, form
+//    feed, "/" or ">".
+//  - Then come attributes, separated by blanks, tabs, CR, LF, form feeds or "/". An attribute is
+//    a name (up to one of those, "=" or ">"; an "=" where a name begins, a quote or a "<" are
+//    bytes of the name), optionally followed by blanks, "=", blanks and a value: a double-quoted
+//    string, a single-quoted string, or an unquoted run of bytes up to a blank, tab, CR, LF, form
+//    feed or ">" (a "/" there is a byte of the value). Quoted values may hold ">", "<" and line
+//    ends. The tag ends at the first ">" outside a quoted value, or at the page's end.
+//  - The references are the values of the attributes named SRC, LOWSRC, HREF or BACKGROUND (a-z
+//    folded to A-Z), in any tag, every one of them. A quoted value whose closing quote never comes
+//    is no reference. An attribute without a value (no "=", or "=" right before ">") has none.
+//
+// Comments, scripts and the text of TEXTAREA, TITLE, XMP or PLAINTEXT get no special treatment:
+// a tag written there is read like any other.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "pagemend/byte_search.h"
+
+namespace pagemend {
+
+struct FoundReference {
+  std::string_view tag;        // the tag's name as written
+  std::string_view attribute;  // the attribute's name as written
+  std::string_view value;      // the value's bytes, without quotes
+  int64_t valueOffset = 0;     // the offset of the value's first byte in the page (from 0)
+  char quote = 0;              // '"', '\'' or 0 for an unquoted value
+};
+
+// Calls `found` for every reference of `page`, in page order.
+void ForEachReference(std::string_view page,
+                      const std::function<void(const FoundReference&)>& found);
+
+namespace tag_reader {
+
+inline bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+inline bool IsLetter(char c) {
+  return static_cast<uint8_t>((c | 0x20) - 'a') < 26;
+}
+
+// Bytes that end a tag's name (kTagName) or an attribute's name (kAttributeName), and the bytes
+// that end an unquoted value (kUnquoted).
+enum : uint8_t { kTagName = 1, kAttributeName = 2, kUnquoted = 4 };
+struct ByteClasses {
+  uint8_t of[256] = {};
+  constexpr ByteClasses() {
+    for (const char c : {' ', '\t', '\n', '\r', '\f'}) {
+      of[static_cast<uint8_t>(c)] = kTagName | kAttributeName | kUnquoted;
+    }
+    of[static_cast<uint8_t>('/')] = kTagName | kAttributeName;
+    of[static_cast<uint8_t>('>')] = kTagName | kAttributeName | kUnquoted;
+    of[static_cast<uint8_t>('=')] = kAttributeName;
+  }
+  uint8_t operator[](char c) const { return of[static_cast<uint8_t>(c)]; }
+};
+inline constexpr ByteClasses kClasses;
+
+// Whether the n bytes at p name a reference attribute.
+inline bool IsReferenceName(const char* p, size_t n) {
+  const auto is = [p](std::string_view lower) {
+    for (size_t i = 0; i < lower.size(); ++i) {
+      if ((p[i] | 0x20) != lower[i]) return false;
+    }
+    return true;
+  };
+  switch (n) {
+    case 3:
+      return is("src");
+    case 4:
+      return is("href");
+    case 6:
+      return is("lowsrc");
+    case 10:
+      return is("background");
+    default:
+      return false;
+  }
+}
+
+inline constexpr size_t kMore = SIZE_MAX;
+
+// Reads the tag whose "<" is p[0] (a letter follows it) among the n bytes at p; `ends` tells
+// whether the page ends after them. Calls found(nameFrom, nameTo, valueFrom, valueTo, quote)
+// (offsets from p) for each reference in the tag, in order. Returns the length of the tag (up to
+// and with its ">", or n when it runs to the page's end), or kMore when the n bytes end before
+// the tag does and the page goes on: the tag is then to be read again with more bytes, and the
+// references found so far are to be forgotten.
+template <class Found>
+inline size_t ReadTag(const char* p, size_t n, bool ends, Found&& found) {
+  const size_t open = ends ? n : kMore;
+  size_t i = 2;
+  while (i < n && (kClasses[p[i]] & kTagName) == 0) ++i;
+  for (;;) {
+    // Between attributes.
+    while (i < n && (IsBlank(p[i]) || p[i] == '/')) ++i;
+    if (i >= n) return open;
+    if (p[i] == '>') return i + 1;
+    // The attribute's name: its first byte may be an "=".
+    const size_t nameFrom = i++;
+    while (i < n && (kClasses[p[i]] & kAttributeName) == 0) ++i;
+    const size_t nameTo = i;
+    while (i < n && IsBlank(p[i])) ++i;
+    if (i >= n) return open;
+    if (p[i] != '=') continue;  // no value
+    ++i;
+    while (i < n && IsBlank(p[i])) ++i;
+    if (i >= n) return open;
+    const char c = p[i];
+    if (c == '>') return i + 1;  // no value
+    if (c == '"' || c == '\'') {
+      const char* close = byte_search::FindByte(p + i + 1, n - i - 1, c);
+      if (close == nullptr) return open;  // never closed: no reference
+      const size_t to = static_cast<size_t>(close - p);
+      if (IsReferenceName(p + nameFrom, nameTo - nameFrom)) found(nameFrom, nameTo, i + 1, to, c);
+      i = to + 1;
+      continue;
+    }
+    const size_t from = i;
+    while (i < n && (kClasses[p[i]] & kUnquoted) == 0) ++i;
+    if (i >= n && !ends) return kMore;
+    if (IsReferenceName(p + nameFrom, nameTo - nameFrom)) found(nameFrom, nameTo, from, i, '\0');
+    if (i >= n) return n;
+    if (p[i] == '>') return i + 1;
+  }
+}
+
+// The length of a tag's name, the "<" at p[0], n bytes at p.
+inline size_t TagNameLength(const char* p, size_t n) {
+  size_t i = 1;
+  while (i < n && (kClasses[p[i]] & kTagName) == 0) ++i;
+  return i - 1;
+}
+
+}  // namespace tag_reader
+
+}  // namespace pagemend

@@ -1,0 +1,109 @@
+// The name plan (PlanReference) and the tag reader over a whole page (ForEachReference), as other
+// parts of the program use them: they must give what the conversion does.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pagemend/reference_rules.h"
+#include "pagemend/tag_reader.h"
+#include "rewriter_model.h"
+
+namespace {
+
+struct PlanCase {
+  const char* reference;
+  bool rewritten;
+  const char* newName;
+  bool counted;
+};
+
+TEST(PlanReference, GivesTheNewNameAndWhetherItCounts) {
+  const PlanCase cases[] = {
+      {"images/Picture1.gif", true, "Picture1.gif", false},
+      {"PHOTO.JPEG", true, "PHOTO.JPG", true},
+      {"graphics/background_image.jpeg", true, "backgrou.jpe", true},
+      {"longpagename.html#section2", true, "longpage.htm", true},
+      {"my.photo.image.gif", true, "my.pho", true},
+      {"pic.gif#x", true, "pic.gif", false},
+      {"pic.gif", true, "pic.gif", false},
+      {"NEWSXJPEG", true, "NEWSXJPE", true},
+      {"banner.png", false, "", false},
+      {"#top", false, "", false},
+      {"http://www.example.com/a.html", false, "", false},
+      {"LongFileName.gif#a:b", true, "LongFile.gif", true},
+      {"", false, "", false},
+      {"gif", false, "", false},
+  };
+  for (const PlanCase& c : cases) {
+    const pagemend::NamePlan plan = pagemend::PlanReference(c.reference);
+    EXPECT_EQ(plan.rewritten, c.rewritten) << c.reference;
+    EXPECT_EQ(plan.newName, c.newName) << c.reference;
+    EXPECT_EQ(plan.counted, c.counted) << c.reference;
+  }
+}
+
+struct Found {
+  std::string tag, attribute, value;
+  int64_t offset;
+  char quote;
+  bool operator==(const Found&) const = default;
+};
+
+std::vector<Found> FindAll(std::string_view page) {
+  std::vector<Found> all;
+  pagemend::ForEachReference(page, [&](const pagemend::FoundReference& r) {
+    all.push_back(Found{std::string(r.tag), std::string(r.attribute), std::string(r.value),
+                        r.valueOffset, r.quote});
+  });
+  return all;
+}
+
+TEST(ForEachReference, ReportsEveryReferenceWithItsPlaceAndQuoting) {
+  const std::string page =
+      "<P><IMG alt=\"<a href=x.htm>\" SRC=\"a/b.gif\" LowSrc='c.gif'>\n"
+      "<frame src=d.html><td\tbackground = e.jpeg><a href=\"#top\"><a href=\"never";
+  const std::vector<Found> expected = {
+      {"IMG", "SRC", "a/b.gif", 34, '"'},   {"IMG", "LowSrc", "c.gif", 51, '\''},
+      {"frame", "src", "d.html", 70, '\0'}, {"td", "background", "e.jpeg", 94, '\0'},
+      {"a", "href", "#top", 110, '"'},
+  };
+  EXPECT_EQ(FindAll(page), expected);
+  for (const Found& f : expected) {
+    EXPECT_EQ(page.substr(static_cast<size_t>(f.offset), f.value.size()), f.value);
+  }
+  EXPECT_TRUE(FindAll("<img src>< img src=a.gif></a href=b.htm><img data-src=c.gif>").empty());
+}
+
+// Replacing every reference that ForEachReference reports by what PlanReference gives makes the
+// page the conversion makes, change count included.
+TEST(ForEachReference, WithPlanReferenceGivesTheConvertedPage) {
+  static const std::vector<std::string> tokens = {
+      "<",  "<img ", "<A ", "<p>", " src=", "HREF",  "lowsrc", "background", "=",
+      "\"", "'",     "#",   ":",   "/",     ".gif",  ".JPEG",  "html",       "LongName",
+      " ",  "\n",    ">",   "<<",  "<!--",  "data-", "a.b",    "/>",         "x"};
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<size_t> pick(0, tokens.size() - 1);
+  for (int i = 0; i < 3000; ++i) {
+    std::string page;
+    for (int k = 0; k < 30; ++k) page += tokens[pick(rng)];
+    std::string out;
+    int64_t changes = 0;
+    size_t at = 0;
+    pagemend::ForEachReference(page, [&](const pagemend::FoundReference& r) {
+      const pagemend::NamePlan plan = pagemend::PlanReference(r.value);
+      if (!plan.rewritten) return;
+      const size_t offset = static_cast<size_t>(r.valueOffset);
+      out += page.substr(at, offset - at) + plan.newName;
+      at = offset + r.value.size();
+      changes += plan.counted ? 1 : 0;
+    });
+    out += page.substr(at);
+    const rewriter_model::Result m = rewriter_model::Rewrite(page);
+    ASSERT_EQ(out, m.out) << page;
+    ASSERT_EQ(changes, m.changes) << page;
+  }
+}
+
+}  // namespace
