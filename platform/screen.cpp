@@ -1,6 +1,8 @@
 // The shared 80x25 screen model and the dispatch of the seam to the active backend.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/dos.h"
 #include "platform/headless.h"
@@ -24,6 +26,21 @@ Model& M() {
 std::unique_ptr<Backend>& Slot() {
   static std::unique_ptr<Backend> backend;
   return backend;
+}
+
+// Milliseconds each keyboard poll takes (VARNO_PACE_MS, 0 to 100, default 0). For tests: a program
+// that polls while it works, such as a conversion, then takes long enough on a small input for a
+// script to act while it runs. Read once; waiting for a key (WaitKey) is not slowed.
+int PaceMs() {
+  static const int pace = [] {
+    const char* v = std::getenv("VARNO_PACE_MS");
+    if (v == nullptr || *v == '\0') return 0;
+    char* end = nullptr;
+    const long ms = std::strtol(v, &end, 10);
+    if (*end != '\0' || ms <= 0) return 0;
+    return static_cast<int>(std::min(ms, 100L));
+  }();
+  return pace;
 }
 
 void Touch() {
@@ -166,6 +183,9 @@ const ScreenState& Screen() {
 // ---- Dispatch -----------------------------------------------------------------------------------
 
 std::string ReadKeyNoWait() {
+  if (const int pace = PaceMs(); pace > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pace));
+  }
   return ActiveBackend().ReadKeyNoWait();
 }
 std::string WaitKey() {

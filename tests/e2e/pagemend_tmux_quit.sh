@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # ESC during the conversion in a real terminal (tmux): the quit window comes up; N carries the
 # conversion on to DONE with every byte converted, Y ends the program with the page untouched.
-# ESC is typed with the Y that starts the conversion, and the page is large (about 640 MB), so that
-# the conversion is still running when the ESC counts as a key.
+# ESC is typed with the Y that starts the conversion; the page is small (about 400 KB) and each
+# keyboard poll of the program takes 100 ms (VARNO_PACE_MS), so the conversion lasts a few seconds
+# and is still running when the ESC counts as a key.
 set -euo pipefail
 build=${VARNO_BINARY_DIR:?}
 bin="$build/pagemend/pagemend"
@@ -12,12 +13,12 @@ session=q
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_helpers.bash"
 tmux_skip_if_missing "pagemend quit tmux"
 [ -x "$bin" ] || { echo "missing $bin"; exit 1; }
-work=$(mktemp -d /tmp/pq.XXXXXX)
-wait_tenths=1200  # up to 2 minutes: slow builds convert slowly
+make_work pq
+wait_tenths=600  # up to a minute: slow builds convert slowly
 
 block='<P>The harbour <IMG SRC="images/Photograph_of_the_harbour.JPEG"> at dawn.</P>'$'\n'
 out_block='<P>The harbour <IMG SRC="Photogra.JPG"> at dawn.</P>'$'\n'
-count=8000000
+count=5000
 perl -e 'print $ARGV[0] x $ARGV[1]' "$block" "$count" > "$work/big.htm"
 cp "$work/big.htm" "$work/original.htm"
 size=$(stat -c %s "$work/big.htm")
@@ -25,14 +26,14 @@ size=$(stat -c %s "$work/big.htm")
 start() {
   rm -f "$work/status"
   t new-session -d -s q -x 80 -y 25 \
-    "cd '$work' && env TERM=xterm-256color '$bin' big.htm; echo \$? > '$work/status'; sleep 60"
+    "cd '$work' && env TERM=xterm-256color VARNO_PACE_MS=100 '$bin' big.htm; echo \$? > '$work/status'; sleep 60"
   wait_for "Begin checking file"
   t send-keys -t q Y Escape
   wait_for "Quit EDITING  ?"
 }
 
 wait_status() {
-  for _ in $(seq 1 1200); do  # up to 2 minutes: slow builds convert slowly
+  for _ in $(seq 1 600); do  # up to a minute: slow builds convert slowly
     [ -s "$work/status" ] && return 0
     sleep 0.1
   done

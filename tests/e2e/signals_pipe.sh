@@ -2,21 +2,21 @@
 # Signals during a conversion through a pipe (plain mode): SIGINT, SIGTERM and SIGHUP end the
 # program with the page untouched (byte for byte) and the partial BWTEMP.WEB removed; SIGTSTP stops it
 # and SIGCONT lets it go on to a complete conversion. The answers come through a named pipe that
-# stays open, so the input never runs out. The page is large (VARNO_SIGNAL_PAGE_MB, default 200)
-# so that the conversion is still running when the signal comes.
+# stays open, so the input never runs out. The page is small (about 600 KB) and each keyboard poll
+# of the program takes 100 ms (VARNO_PACE_MS), so the conversion lasts a few seconds and is still
+# running when the signal comes.
 set -euo pipefail
 # Job control is on only while a job starts (so it gets its own process group, with SIGINT not
 # ignored): with it on, a job that stops while the script is in a loop would end that loop.
 build=${VARNO_BINARY_DIR:?}
 bin="$build/pagemend/pagemend"
 [ -x "$bin" ] || { echo "missing $bin"; exit 1; }
+export VARNO_PACE_MS=100
 work=$(mktemp -d "${TMPDIR:-/tmp}/pmsigpipe.XXXXXX")
 trap 'exec 3>&- 2>/dev/null || true; rm -rf "$work"' EXIT
 
 line='<p>Some text here <IMG SRC="pictures/Photograph.JPEG"> and <A HREF="longpagename.html#s">link</A></p>'
-for _ in $(seq 1 9000); do printf '%s\r\n' "$line"; done > "$work/chunk"
-for _ in $(seq 1 "${VARNO_SIGNAL_PAGE_MB:-200}"); do cat "$work/chunk"; done > "$work/original.htm"
-rm "$work/chunk"
+perl -e 'print $ARGV[0] x $ARGV[1]' "$line"$'\r\n' 6000 > "$work/original.htm"
 
 fail() {
   echo "signals pipe ($case): $*"
@@ -26,7 +26,8 @@ fail() {
 
 size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
-# Starts the program on a fresh copy of the page, answers Y and waits until BWTEMP.WEB grows.
+# Starts the program on a fresh copy of the page, answers Y and waits until BWTEMP.WEB is made
+# (the conversion has begun).
 start() {
   case=$1
   dir="$work/$case"
@@ -40,10 +41,10 @@ start() {
   exec 3> "$dir/keys"
   printf 'Y' >&3
   for _ in $(seq 1 300); do
-    [ "$(size "$dir/BWTEMP.WEB")" -gt 0 ] && break
+    [ -e "$dir/BWTEMP.WEB" ] && break
     sleep 0.05
   done
-  [ "$(size "$dir/BWTEMP.WEB")" -gt 0 ] || fail "the conversion did not begin"
+  [ -e "$dir/BWTEMP.WEB" ] || fail "the conversion did not begin"
 }
 
 for sig in INT TERM HUP; do

@@ -4,44 +4,31 @@
 # given back (the shell's text shown again, echo and canonical input on); SIGTSTP suspends it with
 # the terminal given back, and SIGCONT brings the screen back, after which the conversion finishes.
 # The conversion is held at its quit question when the signal comes: ESC is typed with the Y that
-# starts it, and the page is large (VARNO_SIGNAL_PAGE_MB, default 200), so that the question comes
-# up while the conversion runs, however fast it is.
+# starts it; the page is small (about 600 KB) and each keyboard poll of the program takes 100 ms
+# (VARNO_PACE_MS), so that the question comes up while the conversion runs, however fast it is.
 set -euo pipefail
 build=${VARNO_BINARY_DIR:?}
 bin="$build/pagemend/pagemend"
 sock="pagemend-signals-$$"
 session=sig
-# t, screen, wait_for, the skip without tmux and the cleanup.
+# t, screen, wait_for, wait_gone, the skip without tmux and the cleanup.
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_helpers.bash"
 tmux_skip_if_missing "signals tmux"
 [ -x "$bin" ] || { echo "missing $bin"; exit 1; }
 
-work=$(mktemp -d /tmp/pmsig.XXXXXX)
+make_work pmsig
 # Bounded polling of the pane (tenths of a second): wait_for waits 30 seconds unless told otherwise.
 wait_tenths=300
 
-# The page: 1 MB of lines with an image and a link reference, repeated.
+# The page: lines with an image and a link reference, repeated.
 line='<p>Some text here <IMG SRC="pictures/Photograph.JPEG"> and <A HREF="longpagename.html#s">link</A></p>'
-for _ in $(seq 1 9000); do printf '%s\r\n' "$line"; done > "$work/chunk"
-for _ in $(seq 1 "${VARNO_SIGNAL_PAGE_MB:-200}"); do cat "$work/chunk"; done > "$work/original.htm"
-rm "$work/chunk"
+perl -e 'print $ARGV[0] x $ARGV[1]' "$line"$'\r\n' 6000 > "$work/original.htm"
 
 # One session per case; a session that stays keeps the server up between cases (a server whose
 # last session ends exits, and a new session started at that moment can fail).
 t new-session -d -s keep -x 80 -y 25 "sleep 600"
 # The sig session is replaced for each case; while there is none, the pane reads as empty.
 screen() { t capture-pane -p -t sig 2>/dev/null || true; }
-
-wait_gone() {
-  local text=$1
-  for _ in $(seq 1 300); do
-    if ! screen | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  echo "still shown: $text"
-  screen
-  exit 1
-}
 
 fail() {
   echo "signals tmux ($case): $*"
@@ -71,7 +58,7 @@ start() {
   } > "$runner"
   chmod +x "$runner"
   t kill-session -t sig 2>/dev/null || true
-  t new-session -d -s sig -x 80 -y 25 "env TERM=xterm-256color VARNO_ESC_DELAY=5 '$runner'"
+  t new-session -d -s sig -x 80 -y 25 "env TERM=xterm-256color VARNO_ESC_DELAY=5 VARNO_PACE_MS=100 '$runner'"
   wait_for "Begin checking file "
   t send-keys -t sig Y Escape
   wait_for "Quit EDITING  ?"
@@ -121,7 +108,7 @@ cp "$work/original.htm" "$dir/page.htm"
 t kill-session -t sig 2>/dev/null || true
 t new-session -d -s sig -x 80 -y 25 "env TERM=xterm-256color PS1='SHELL\$ ' bash --norc --noprofile -i"
 wait_for 'SHELL$'
-t send-keys -t sig -l "cd $dir && VARNO_ESC_DELAY=5 $bin page.htm; echo \"EXIT=\$?\""
+t send-keys -t sig -l "cd $dir && VARNO_ESC_DELAY=5 VARNO_PACE_MS=100 $bin page.htm; echo \"EXIT=\$?\""
 t send-keys -t sig Enter
 wait_for "Begin checking file "
 t send-keys -t sig Y Escape

@@ -5,44 +5,24 @@
 set -euo pipefail
 
 BIN="${VARNO_BINARY_DIR:?}/examples/varnodemo"
+sock="varno-e2e-term-$$"
+session=e2e
+# t, screen, wait_for and wait_gone (about 10 seconds), the skip without tmux and the cleanup.
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_helpers.bash"
+tmux_skip_if_missing "terminal tmux"
 [ -x "$BIN" ] || { echo "FAIL: $BIN not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed"; exit 1; }
+make_work term
+WORK=$work
 
-SOCK="varno-e2e-term-$$"
-WORK="$(mktemp -d)"
-cleanup() {
-  tmux -L "$SOCK" kill-server 2>/dev/null || true
-  rm -rf "$WORK" 2>/dev/null || { sleep 0.2; rm -rf "$WORK"; } || true
-}
-trap cleanup EXIT
-
-T() { tmux -L "$SOCK" "$@"; }
+T() { t "$@"; }
 fail() {
   echo "FAIL: $*"
   echo "---- pane ----"
-  T capture-pane -p -t e2e 2>/dev/null || true
+  screen 2>/dev/null || true
   exit 1
 }
-screen_text() { T capture-pane -p -t e2e; }
-screen_sgr() { T capture-pane -p -e -t e2e; }
-# Polls the pane until it shows the text (fixed string), for at most 10 seconds.
-wait_for() {
-  local text="$1" i
-  for ((i = 0; i < 200; i++)); do
-    if screen_text | grep -qF -- "$text"; then return 0; fi
-    sleep 0.05
-  done
-  fail "timed out waiting for: $text"
-}
-# Polls until the pane no longer shows the text.
-wait_gone() {
-  local text="$1" i
-  for ((i = 0; i < 200; i++)); do
-    if ! screen_text | grep -qF -- "$text"; then return 0; fi
-    sleep 0.05
-  done
-  fail "timed out waiting for this to go: $text"
-}
+screen_text() { screen; }
+screen_sgr() { t capture-pane -p -e -t e2e; }
 row_sgr() { screen_sgr | sed -n "${1}p"; }
 flag() { T display-message -p -t e2e "$1"; }
 # The key of a menu item: the character shown before its title.

@@ -3,21 +3,15 @@
 # selection with the floppy drives mapped to folders) and back to the menu, then the end.
 set -euo pipefail
 BIN="${VARNO_BINARY_DIR:?}/examples/varnodemo"
+sock="tour-$$"
+session=tour
+# t, screen, wait_for (about 10 seconds), the skip without tmux and the cleanup.
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_helpers.bash"
+tmux_skip_if_missing "tour tmux"
 [ -x "$BIN" ] || { echo "FAIL: $BIN not built"; exit 1; }
-SOCK="tour-$$"
-WORK="$(mktemp -d)"
-t() { tmux -L "$SOCK" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$WORK"; }
-trap cleanup EXIT
-screen() { t capture-pane -p -t tour; }
+make_work tour
+WORK=$work
 fail() { echo "FAIL: $*"; echo "---- pane ----"; screen; exit 1; }
-wait_for() {  # text
-  for _ in $(seq 1 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "timed out waiting for: $1"
-}
 menu_key() {  # the character shown before a menu item's title
   local title
   title="$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')"

@@ -64,7 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
                       PollCase{0, "x", "Y"},                              // any key
                       PollCase{0, "", "N"},                               // nothing waiting
                       PollCase{27, "", "N"}, PollCase{0, Ext(hl::kF3), "Y"},
-                      PollCase{59, Ext(hl::kF1), "N"}));  // code of byte 1 is 0
+                      PollCase{59, Ext(hl::kF1), "N"}),  // code of byte 1 is 0
+    // Code27_Typedq; a byte other than a letter or digit by its number: Code0_TypedByte0Byte61.
+    [](const auto& info) {
+      std::string typed;
+      for (const char c : info.param.typed) {
+        const auto b = static_cast<uint8_t>(c);
+        const bool plain =
+            (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+        typed += plain ? std::string(1, c) : "Byte" + std::to_string(b);
+      }
+      return "Code" + std::to_string(info.param.code) + "_Typed" +
+             (typed.empty() ? "Nothing" : typed);
+    });
 
 // ---- ChooseYesNo --------------------------------------------------------------------------------
 

@@ -138,7 +138,8 @@ TEST_P(NarrowMode, EndsTheProgramSilentlyBeforeAnythingIsSet) {
   EXPECT_EQ(hl::Beeps(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, NarrowMode, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Modes, NarrowMode, ::testing::Values(0, 1),
+                         [](const auto& info) { return "Mode" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace screen_test

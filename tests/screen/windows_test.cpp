@@ -44,16 +44,21 @@ TEST_P(WindowClamps, AdjustsAndHandsBackTheGeometry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowClamps,
-    ::testing::Values(ClampCase{19, 0, 3, 24, 19, 28, 3, 24},     // centred: 40 - 12
-                      ClampCase{5, 10, 3, 0, 5, 10, 3, 20},       // width 0 becomes 20
-                      ClampCase{5, 10, 3, 100, 5, 1, 3, 80},      // width 100: 80 wide at 1
-                      ClampCase{5, 0, 3, 100, 5, 1, 3, 80},       // centred at 0, then 1
-                      ClampCase{23, 10, 5, 20, 20, 10, 5, 20},    // moved up to 25 - 5
-                      ClampCase{5, 10, 30, 20, 1, 10, 24, 20},    // height 24 at row 1
-                      ClampCase{0, 0, 4, 21, 1, 30, 4, 21},       // row 0 becomes 1
-                      ClampCase{-3, 75, 4, 10, 1, 71, 4, 10},     // right edge: 81 - 10
-                      ClampCase{3, -5, 4, 7, 3, 37, 4, 7},        // 40 - 3
-                      ClampCase{24, 70, 2, 11, 23, 70, 2, 11}));  // up to 25 - 2
+    ::testing::Values(ClampCase{19, 0, 3, 24, 19, 28, 3, 24},    // centred: 40 - 12
+                      ClampCase{5, 10, 3, 0, 5, 10, 3, 20},      // width 0 becomes 20
+                      ClampCase{5, 10, 3, 100, 5, 1, 3, 80},     // width 100: 80 wide at 1
+                      ClampCase{5, 0, 3, 100, 5, 1, 3, 80},      // centred at 0, then 1
+                      ClampCase{23, 10, 5, 20, 20, 10, 5, 20},   // moved up to 25 - 5
+                      ClampCase{5, 10, 30, 20, 1, 10, 24, 20},   // height 24 at row 1
+                      ClampCase{0, 0, 4, 21, 1, 30, 4, 21},      // row 0 becomes 1
+                      ClampCase{-3, 75, 4, 10, 1, 71, 4, 10},    // right edge: 81 - 10
+                      ClampCase{3, -5, 4, 7, 3, 37, 4, 7},       // 40 - 3
+                      ClampCase{24, 70, 2, 11, 23, 70, 2, 11}),  // up to 25 - 2
+    [](const auto& info) {
+      const auto n = [](int v) { return v < 0 ? "Minus" + std::to_string(-v) : std::to_string(v); };
+      const ClampCase& c = info.param;
+      return "Row" + n(c.row) + "_Col" + n(c.col) + "_Height" + n(c.height) + "_Width" + n(c.width);
+    });
 
 TEST_F(ColourScreen, PopupFramesInTheCurrentColoursAndClearsTheInside) {
   FillPattern();
@@ -230,7 +235,11 @@ INSTANTIATE_TEST_SUITE_P(Table, DoubleBoxRowRule,
                          ::testing::Values(BoxRowCase{30, 1, 25},  // the rule: rows 2-24 inner
                                            BoxRowCase{23, 1, 25},  // one more on row 24
                                            BoxRowCase{22, 1, 24},  // fits exactly
-                                           BoxRowCase{40, 10, 25}, BoxRowCase{0, 3, 4}));
+                                           BoxRowCase{40, 10, 25}, BoxRowCase{0, 3, 4}),
+                         [](const auto& info) {
+                           return "Lines" + std::to_string(info.param.lines) + "_Row" +
+                                  std::to_string(info.param.row);
+                         });
 
 TEST_F(ColourScreen, DoubleBoxAtFullWidth) {
   int16_t lines = 2, row = 3, col = 1, width = 80;
@@ -271,12 +280,14 @@ TEST_P(DoubleBoxAtClamps, LeftAndRightCorners) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DoubleBoxAtClamps,
-                         ::testing::Values(BoxAtCase{1, 80, 1, 80}, BoxAtCase{0, 10, 1, 10},
-                                           BoxAtCase{20, 30, 20, 49},
-                                           BoxAtCase{50, 40, 50, 80},  // w 29: 79 - 50
-                                           BoxAtCase{71, 10, 71, 80},
-                                           BoxAtCase{72, 10, 72, 80}));  // clamped
+INSTANTIATE_TEST_SUITE_P(
+    Table, DoubleBoxAtClamps,
+    ::testing::Values(BoxAtCase{1, 80, 1, 80}, BoxAtCase{0, 10, 1, 10}, BoxAtCase{20, 30, 20, 49},
+                      BoxAtCase{50, 40, 50, 80},                              // w 29: 79 - 50
+                      BoxAtCase{71, 10, 71, 80}, BoxAtCase{72, 10, 72, 80}),  // clamped
+    [](const auto& info) {
+      return "Col" + std::to_string(info.param.col) + "_Width" + std::to_string(info.param.width);
+    });
 
 TEST_F(ColourScreen, DoubleBoxAtKeepLeavesTheInside) {
   FillPattern();
@@ -392,7 +403,12 @@ INSTANTIATE_TEST_SUITE_P(Table, CenterColumns,
                                            CenterCase{0, 80, "0123456789", 36, 1},
                                            CenterCase{21, 40, "ABC", 40, 21},
                                            CenterCase{10, 21, "", 20, 10},
-                                           CenterCase{30, 21, "Quit EDITING  ?", 33, 30}));
+                                           CenterCase{30, 21, "Quit EDITING  ?", 33, 30}),
+                         [](const auto& info) {
+                           return "Left" + std::to_string(info.param.left) + "_Width" +
+                                  std::to_string(info.param.width) + "_Text" +
+                                  std::to_string(info.param.text.size());
+                         });
 
 TEST_F(ColourScreen, CenterTextModeOnePrintsOnTheCursorRow) {
   platform::Locate(8, 3);
@@ -462,7 +478,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadColours,
                                            ColorsCase{7, 0x70, 0, 7, 7, 0},  // mono reverse
                                            ColorsCase{7, 0x17, 7, 0, 7, 0},  // fg > 0: bg 0
                                            ColorsCase{7, 0x0F, 15, 0, 15, 0},
-                                           ColorsCase{7, 0x00, 0, 0, 0, 0}));
+                                           ColorsCase{7, 0x00, 0, 0, 0, 0}),
+                         [](const auto& info) {
+                           const char* hex = "0123456789ABCDEF";
+                           const int a = info.param.attr;
+                           return "Mode" + std::to_string(info.param.mode) + "_Attr" + hex[a >> 4] +
+                                  hex[a & 0x0F];
+                         });
 
 // ---- PrintHighlighted and SetStyleColor ---------------------------------------------------------
 
@@ -533,7 +555,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleCase{3, 0, 5, 0, 5}, StyleCase{3, 0, 6, 3, 5}, StyleCase{7, 1, 1, 7, 0},
                       StyleCase{7, 1, 2, 0, 7}, StyleCase{7, 1, 3, 9, 0}, StyleCase{7, 1, 4, 15, 0},
                       StyleCase{7, 1, 5, 7, 0}, StyleCase{7, 1, 6, 7, 0}, StyleCase{7, 0, 2, 0, 5},
-                      StyleCase{7, 0, 5, 0, 5}));
+                      StyleCase{7, 0, 5, 0, 5}),
+    [](const auto& info) {
+      return "Mode" + std::to_string(info.param.mode) + "_Both" + std::to_string(info.param.both) +
+             "_Style" + std::to_string(info.param.style);
+    });
 
 // ---- WaitKeyOrTimeout ---------------------------------------------------------------------------
 
