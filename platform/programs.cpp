@@ -8,6 +8,7 @@
 // /bin/sh -c with the terminal handed over, unless it holds a control character.
 #include "platform/programs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -332,62 +334,25 @@ int ReadBack(const std::string& path, int64_t length) {
   return e;
 }
 
-// COPY: one file to another or into a folder, or several combined into one ("A+B C"; with no
-// destination, or the first source as the destination, the others are appended to the first).
-// Prints what DOS prints. 0 when the copy was made; otherwise every file is as it was before,
+// Makes one destination file from its sources (several are combined; when the destination is
+// the first source, the others are appended to it). Prints the names of combined sources.
+// "" when the copy was made; otherwise DOS's message, and every file is as it was before,
 // except that a destination that was being overwritten is removed, never left half written.
-int Copy(std::string_view parameters) {
-  CopyPlan plan;
-  if (const std::string message = ParseCopy(parameters, plan); !message.empty()) {
-    Say(message);
-    return 1;
-  }
-  const bool combining = plan.sources.size() > 1;
-  // Combined files are text by default, a single file is copied as it is.
-  const Transfer byDefault = combining ? Transfer::kAscii : Transfer::kBinary;
-  for (CopyName& s : plan.sources) {
-    if (s.mode == Transfer::kUnset) s.mode = byDefault;
-  }
-  if (plan.dest.mode == Transfer::kUnset) plan.dest.mode = byDefault;
-
-  for (const CopyName& s : plan.sources) {
-    // Only named files are copied here, no wildcards or folders.
-    int64_t size = 0;
-    const int e = s.name.find_first_of("*?") != std::string::npos || HostIsDirectory(s.name)
-                      ? 53
-                      : dos::FileSize(s.name, size);
-    if (e != 0) {
-      Say(OpenMessage(e, s.name, true));
-      Say(kCopiedNone);
-      return 1;
-    }
-  }
-  const std::string& first = plan.sources[0].name;
-  std::string dest = plan.dest.name;
-  if (dest.empty()) {
-    // No destination: the first source when combining, else the current directory.
-    dest = combining ? first : std::string(1, dos::CurrentDrive()) + ":";
-  }
-  const char last = dest.back();
-  if (last == '\\' || last == '/' || last == ':' || HostIsDirectory(dest)) {
-    if (last != '\\' && last != '/' && last != ':') dest += '\\';
-    dest += HostBaseName(first);
-  }
-
+std::string MakeCopy(const std::vector<CopyName>& sources, const std::string& dest,
+                     Transfer destMode, bool verify) {
+  const bool combining = sources.size() > 1;
   std::string destHost;
   const bool destResolved = dos::HostPath(dest, destHost) == 0;
   bool append = false;
-  for (size_t k = 0; destResolved && k < plan.sources.size(); ++k) {
+  for (size_t k = 0; destResolved && k < sources.size(); ++k) {
     std::string sourceHost;
-    if (dos::HostPath(plan.sources[k].name, sourceHost) != 0 || sourceHost != destHost) continue;
+    if (dos::HostPath(sources[k].name, sourceHost) != 0 || sourceHost != destHost) continue;
     if (k == 0 && combining) {
       append = true;
       continue;
     }
     // Writing the destination would destroy a source before it is read: refused.
-    Say(k == 0 ? "File cannot be copied onto itself" : "Content of destination lost before copy");
-    Say(kCopiedNone);
-    return 1;
+    return k == 0 ? "File cannot be copied onto itself" : "Content of destination lost before copy";
   }
 
   const int out = FreeNumber();
@@ -395,9 +360,7 @@ int Copy(std::string_view parameters) {
                   ? 67
                   : dos::Open(out, dest, append ? dos::OpenMode::kBinary : dos::OpenMode::kOutput);
       e != 0) {
-    Say(OpenMessage(e, dest, false));
-    Say(kCopiedNone);
-    return 1;
+    return OpenMessage(e, dest, false);
   }
   CopyFailure failure;
   int64_t at = 0;         // where the next bytes go
@@ -407,19 +370,19 @@ int Copy(std::string_view parameters) {
     int e = dos::Length(out, oldLength);
     at = oldLength;
     // An ASCII file ends at its first end mark: what is appended goes there.
-    if (e == 0 && plan.sources[0].mode == Transfer::kAscii) e = FindEndMark(out, oldLength, at);
+    if (e == 0 && sources[0].mode == Transfer::kAscii) e = FindEndMark(out, oldLength, at);
     if (e == 0 && at < oldLength) {
       e = ReadExactly(out, at, static_cast<size_t>(oldLength - at), oldTail);
     }
     if (e != 0) failure = {CopyFailure::Kind::kRead, e, dest};
   }
   const int64_t start = at;
-  for (size_t k = 0; failure.kind == CopyFailure::Kind::kNone && k < plan.sources.size(); ++k) {
-    if (combining) Say(Upper(plan.sources[k].name));
+  for (size_t k = 0; failure.kind == CopyFailure::Kind::kNone && k < sources.size(); ++k) {
+    if (combining) Say(Upper(sources[k].name));
     if (k == 0 && append) continue;
-    CopyInto(plan.sources[k], out, at, dest, failure);
+    CopyInto(sources[k], out, at, dest, failure);
   }
-  if (failure.kind == CopyFailure::Kind::kNone && plan.dest.mode == Transfer::kAscii) {
+  if (failure.kind == CopyFailure::Kind::kNone && destMode == Transfer::kAscii) {
     if (int e = dos::WriteAt(out, at, std::string_view(&kEndMark, 1)); e != 0) {
       failure = {CopyFailure::Kind::kWrite, e, dest};
     }
@@ -431,7 +394,7 @@ int Copy(std::string_view parameters) {
   if (int e = dos::Close(out); e != 0 && failure.kind == CopyFailure::Kind::kNone) {
     failure = {CopyFailure::Kind::kWrite, e, dest};
   }
-  if (failure.kind == CopyFailure::Kind::kNone && plan.verify) {
+  if (failure.kind == CopyFailure::Kind::kNone && verify) {
     if (int e = ReadBack(dest, at); e != 0) failure = {CopyFailure::Kind::kRead, e, dest};
   }
   if (failure.kind != CopyFailure::Kind::kNone && append) {
@@ -445,30 +408,232 @@ int Copy(std::string_view parameters) {
   // Appending ends the first source where the copy ended (text after its end mark goes), or,
   // after a failure, where it ended before.
   if (append && destResolved) (void)!::truncate(destHost.c_str(), at);
-  if (failure.kind == CopyFailure::Kind::kNone) {
-    Say(kCopiedOne);
-    return 0;
-  }
+  if (failure.kind == CopyFailure::Kind::kNone) return "";
   if (!append) dos::DeleteFile(dest);  // never leave a partial copy behind
   switch (failure.kind) {
     case CopyFailure::Kind::kOpenSource:
-      Say(OpenMessage(failure.error, failure.name, true));
-      break;
+      return OpenMessage(failure.error, failure.name, true);
     case CopyFailure::Kind::kRead:
-      Say("Data error reading drive " + DriveName(failure.name));
-      break;
+      return "Data error reading drive " + DriveName(failure.name);
     default:
-      Say(failure.error == 61 ? "Insufficient disk space"
-                              : "Write fault error writing drive " + DriveName(dest));
-      break;
+      return failure.error == 61 ? "Insufficient disk space"
+                                 : "Write fault error writing drive " + DriveName(dest);
   }
-  Say(kCopiedNone);
-  return 1;
+}
+
+bool HasWildcard(std::string_view path) {
+  const size_t cut = path.find_last_of("\\/:");
+  return path.find_first_of("*?", cut == std::string_view::npos ? 0 : cut + 1) !=
+         std::string_view::npos;
+}
+
+// The folder part of a path as written ("C:\\DATA\\", "C:", "") and its last part.
+std::pair<std::string, std::string> SplitLast(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/:");
+  if (cut == std::string::npos) return {"", path};
+  return {path.substr(0, cut + 1), path.substr(cut + 1)};
+}
+
+// The files a name with wildcards matches, as DOS's directory search matches them (on the
+// upper-case view of the names), each as the folder part written plus its host name, in
+// name order.
+std::vector<std::string> Matching(const std::string& pattern) {
+  const auto [prefix, namePattern] = SplitLast(pattern);
+  std::string dosDir;
+  if (prefix.empty()) {
+    if (dos::CurrentDirectory(0, dosDir) != 0) return {};
+  } else if (prefix.back() == ':') {
+    if (dos::CurrentDirectory(prefix[0], dosDir) != 0) return {};
+  } else {
+    dosDir = prefix;
+  }
+  std::string hostDir;
+  if (dos::HostPath(dosDir, hostDir) != 0) return {};
+  std::vector<std::pair<std::string, std::string>> found;  // view name, path
+  if (DIR* d = ::opendir(hostDir.c_str()); d != nullptr) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      const std::string view = Upper(name);
+      if (!dos::WildcardMatch(namePattern, view)) continue;
+      const std::string path = prefix + name;
+      int64_t size = 0;
+      if (HostIsDirectory(path) || dos::FileSize(path, size) != 0) continue;
+      found.emplace_back(view, path);
+    }
+    ::closedir(d);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> paths;
+  for (auto& f : found) paths.push_back(std::move(f.second));
+  return paths;
+}
+
+// One part (name or extension) of a wildcard target for a source's part: '?' takes the source's
+// character there, '*' the rest of it, other characters stay.
+std::string SubstitutePart(std::string_view pattern, std::string_view source) {
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '*') {
+      if (i < source.size()) out += source.substr(i);
+      break;
+    }
+    if (pattern[i] != '?') {
+      out += pattern[i];
+    } else if (i < source.size()) {
+      out += source[i];
+    }
+  }
+  return out;
+}
+
+// The name a wildcard target ("*.BAK", "NEW??.*") gives a source name.
+std::string Substitute(const std::string& pattern, const std::string& name) {
+  const size_t patternDot = pattern.rfind('.');
+  const size_t nameDot = name.rfind('.');
+  const std::string_view nameBase = std::string_view(name).substr(0, nameDot);
+  const std::string_view nameExt = nameDot == std::string::npos
+                                       ? std::string_view()
+                                       : std::string_view(name).substr(nameDot + 1);
+  // "*" alone stands for "*.*".
+  const std::string_view base = std::string_view(pattern).substr(0, patternDot);
+  const std::string_view ext = patternDot != std::string::npos
+                                   ? std::string_view(pattern).substr(patternDot + 1)
+                                   : (pattern == "*" ? std::string_view("*") : std::string_view());
+  std::string out = SubstitutePart(base, nameBase);
+  if (const std::string e = SubstitutePart(ext, nameExt); !e.empty()) out += "." + e;
+  return out;
+}
+
+std::string CopiedCount(size_t n) {
+  char line[48];
+  std::snprintf(line, sizeof line, "%9zu file(s) copied", n);
+  return line;
+}
+
+bool EndsInFolder(const std::string& path) {
+  const char last = path.back();
+  return last == '\\' || last == '/' || last == ':' || HostIsDirectory(path);
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  const char last = folder.back();
+  return folder + (last == '\\' || last == '/' || last == ':' ? "" : "\\") + name;
+}
+
+// COPY: one file to another or into a folder; several combined into one ("A+B C"; with no
+// destination, or the first source as the destination, the others are appended to the first);
+// names with wildcards copy each file they match into a folder or under a wildcard target
+// ("*.TXT *.BAK"), or combine them into one file. Prints what DOS prints. 0 when every copy
+// was made.
+int Copy(std::string_view parameters) {
+  CopyPlan plan;
+  if (const std::string message = ParseCopy(parameters, plan); !message.empty()) {
+    Say(message);
+    return 1;
+  }
+  const bool wild = std::any_of(plan.sources.begin(), plan.sources.end(),
+                                [](const CopyName& s) { return HasWildcard(s.name); });
+  std::string dest = plan.dest.name;
+  const bool appendToFirst = dest.empty() && plan.sources.size() > 1;
+  if (dest.empty()) {
+    // No destination: the first source when combining, else the current directory.
+    dest = appendToFirst ? plan.sources[0].name : std::string(1, dos::CurrentDrive()) + ":";
+  }
+  // One file per match: a wildcard source into a folder or under a wildcard target.
+  const bool eachFile =
+      wild && plan.sources.size() == 1 && (HasWildcard(dest) || EndsInFolder(dest));
+  const bool combining = plan.sources.size() > 1 || (wild && !eachFile);
+  // Combined files are text by default, a single file is copied as it is.
+  const Transfer byDefault = combining ? Transfer::kAscii : Transfer::kBinary;
+  for (CopyName& s : plan.sources) {
+    if (s.mode == Transfer::kUnset) s.mode = byDefault;
+  }
+  if (plan.dest.mode == Transfer::kUnset) plan.dest.mode = byDefault;
+
+  std::vector<CopyName> sources;
+  for (const CopyName& s : plan.sources) {
+    if (HasWildcard(s.name)) {
+      const std::vector<std::string> matches = Matching(s.name);
+      if (matches.empty()) {
+        Say("File not found - " + s.name);
+        Say(kCopiedNone);
+        return 1;
+      }
+      for (const std::string& m : matches) sources.push_back({m, s.mode});
+      continue;
+    }
+    // Only named files are copied here, no folders.
+    int64_t size = 0;
+    const int e = HostIsDirectory(s.name) ? 53 : dos::FileSize(s.name, size);
+    if (e != 0) {
+      Say(OpenMessage(e, s.name, true));
+      Say(kCopiedNone);
+      return 1;
+    }
+    sources.push_back(s);
+  }
+
+  if (eachFile) {
+    const auto [destFolder, destPattern] = SplitLast(dest);
+    size_t copied = 0;
+    for (const CopyName& s : sources) {
+      const std::string target = HasWildcard(dest)
+                                     ? destFolder + Substitute(destPattern, HostBaseName(s.name))
+                                     : InFolder(dest, HostBaseName(s.name));
+      Say(Upper(s.name));
+      std::string message = MakeCopy({s}, target, plan.dest.mode, plan.verify);
+      if (message == "File cannot be copied onto itself") {
+        Say(message);
+        continue;
+      }
+      if (!message.empty()) {
+        Say(message);
+        break;
+      }
+      ++copied;
+    }
+    Say(CopiedCount(copied));
+    return copied == sources.size() ? 0 : 1;
+  }
+
+  if (appendToFirst) {
+    dest = sources[0].name;  // the first file a wildcard matched, when it has one
+  } else if (HasWildcard(dest)) {
+    Say("Invalid parameter");  // one file made from several cannot have a wildcard name
+    Say(kCopiedNone);
+    return 1;
+  } else if (EndsInFolder(dest)) {
+    dest = InFolder(dest, HostBaseName(sources[0].name));
+  }
+  if (wild) {
+    // Combining what wildcards match: a match that is the destination itself (other than the
+    // first, which is appended to) is left out, as DOS does, with DOS's message.
+    std::string destHost;
+    if (dos::HostPath(dest, destHost) == 0) {
+      for (size_t k = sources.size(); k-- > 1;) {
+        std::string sourceHost;
+        if (dos::HostPath(sources[k].name, sourceHost) == 0 && sourceHost == destHost) {
+          Say("Content of destination lost before copy");
+          sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+      }
+    }
+  }
+  if (const std::string message = MakeCopy(sources, dest, plan.dest.mode, plan.verify);
+      !message.empty()) {
+    Say(message);
+    Say(kCopiedNone);
+    return 1;
+  }
+  Say(kCopiedOne);
+  return 0;
 }
 
 // ---- RENAME ----------------------------------------------------------------------------------
 
-// Renames one file within its folder; prints what DOS prints. 0 when it was renamed.
+// Renames a file within its folder, or every file a name with wildcards matches ("*.TXT *.BAK");
+// prints what DOS prints. 0 when every file was renamed.
 int Rename(std::string_view parameters) {
   const std::vector<std::string> words = Words(parameters);
   for (const std::string& w : words) {
@@ -490,7 +655,18 @@ int Rename(std::string_view parameters) {
     Say("Invalid parameter");
     return 1;
   }
-  const int e = dos::RenameFile(words[0], newName);
+  int e = 0;
+  if (HasWildcard(words[0])) {
+    // Every file the name matches, each under the new name made from its own.
+    const std::vector<std::string> matches = Matching(words[0]);
+    e = matches.empty() ? 53 : 0;
+    for (const std::string& m : matches) {
+      const std::string to = HasWildcard(newName) ? Substitute(newName, HostBaseName(m)) : newName;
+      if (const int one = dos::RenameFile(m, to); one != 0 && e == 0) e = one;
+    }
+  } else {
+    e = dos::RenameFile(words[0], newName);
+  }
   switch (e) {
     case 0:
       return 0;

@@ -98,6 +98,7 @@ TEST_F(ProgramsTest, CommandLinesDosReadsAsCopyOrRenameNeverReachTheShell) {
       {"@COPY C:\\A.TXT C:\\B.TXT && touch pwned", 1, nullptr},
       {"REN\rC:\\A.TXT B.TXT\rtouch pwned", 1, nullptr},
       {"COPY/X C:\\A.TXT C:\\B.TXT", 1, nullptr},
+      {"REN C:\\*.TXT B.*", 0, "B.TXT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.command));
@@ -182,6 +183,21 @@ TEST_F(ProgramsTest, EveryFormOfCopy) {
       {"COPY /X C:\\A.TXT C:\\C.TXT", 1, "C.TXT", "-", "Invalid switch - /X"},
       {"COPY /B", 1, "C.TXT", "-", "Required parameter missing"},
       {"COPY C:\\A.TXT", 1, "A.TXT", a, "File cannot be copied onto itself"},
+      // Wildcards: each file into a folder or under a wildcard target, or all into one file.
+      {"COPY C:\\*.TXT C:\\SUB", 0, "SUB/T.TXT",
+       "1\x1A"
+       "2",
+       "3 file(s) copied"},
+      {"COPY C:\\?.TXT C:\\SUB\\*.BAK", 0, "SUB/B.BAK", "xy", "3 file(s) copied"},
+      {"COPY C:\\*.TXT C:\\ALL.DAT", 0, "ALL.DAT", "abxy1\x1A", "1 file(s) copied"},
+      {"COPY /B C:\\*.TXT C:\\A.TXT", 0, "A.TXT",
+       a + "xy1\x1A"
+           "2",
+       "1 file(s) copied"},
+      {"COPY C:\\B*.TXT+C:\\A.TXT", 0, "B.TXT", "xyab\x1A", "1 file(s) copied"},
+      {"COPY C:\\*.TXT", 1, "A.TXT", a, "0 file(s) copied"},
+      {"COPY C:\\*.NO C:\\SUB", 1, "SUB/A.NO", "-", "File not found - C:\\*.NO"},
+      {"COPY C:\\A.TXT+C:\\B.TXT C:\\*.DAT", 1, "A.DAT", "-", "Invalid parameter"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -202,7 +218,7 @@ TEST_F(ProgramsTest, EveryFormOfCopy) {
       EXPECT_EQ(ReadFile(Host(c.file)), c.content);
     }
     bool shown = false;
-    for (int row = 1; row <= 5; ++row) {
+    for (int row = 1; row <= 12; ++row) {
       shown = shown || hl::RowText(row).find(c.message) != std::string::npos;
     }
     EXPECT_TRUE(shown) << c.message;
@@ -211,6 +227,25 @@ TEST_F(ProgramsTest, EveryFormOfCopy) {
       EXPECT_EQ(ReadFile(Host("B.TXT")), "xy");
     }
   }
+}
+
+// RENAME with wildcards renames every file the name matches, each after its own name.
+TEST_F(ProgramsTest, RenameWithWildcards) {
+  for (const char* name : {"ONE.TXT", "TWO.TXT", "KEEP.DAT"}) WriteFile(Host(name), name);
+  int status = -7;
+  EXPECT_EQ(programs::RunCommandLine("REN C:\\*.TXT *.OLD", &status), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(Host("ONE.OLD")), "ONE.TXT");
+  EXPECT_EQ(ReadFile(Host("TWO.OLD")), "TWO.TXT");
+  EXPECT_TRUE(fs::exists(Host("KEEP.DAT")));
+  EXPECT_FALSE(fs::exists(Host("ONE.TXT")));
+  EXPECT_EQ(programs::RunCommandLine("RENAME C:\\T??.OLD X?O.*", &status), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(Host("XWO.OLD")), "TWO.TXT");
+  hl::Install();
+  EXPECT_EQ(programs::RunCommandLine("REN C:\\*.NO *.OLD", &status), 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(hl::RowText(1, 1, 37), "Duplicate file name or file not found");
 }
 
 // Appending to the first source that fails part-way (disk full, a read error, a failed close)
