@@ -13,9 +13,8 @@ namespace platform::programs {
 // verb is found as DOS finds it: blanks and a leading '@' skipped, the verb ending at a blank, a
 // control character or one of / + ; , =, with an optional drive before it or ".EXE" / ".COM"
 // after it. COPY (every form: /A /B /V /Y /-Y, "A+B C" combining, wildcards) and RENAME (REN,
-// wildcards too) are carried
-// out here on the DOS view of the files, with DOS-style messages printed on the screen at the
-// cursor, never through a host shell. Any other command line runs through the host's /bin/sh -c
+// wildcards too) are carried out here on the DOS view of the files, with DOS-style messages
+// printed on the screen at the cursor, never through a host shell. Any other command line runs through the host's /bin/sh -c
 // with the terminal handed over, unless it holds a control character (a line end would run a
 // second command). A line of blanks starts the user's interactive shell ($SHELL, else /bin/sh)
 // until the user types exit.
