@@ -581,6 +581,9 @@ TEST_F(Selection, MenuPickKeys) {
       {Ext(80) + kCr, "OSQ", "S", 0},
       {kEsc + "S", "OSQ", kEsc, 1},
       {Ext(59), "OSQ", Ext(59), 0},
+      // F3 shows the memory report; the key that closes it (ESC here) is the report's: the menu
+      // hands back F3, which is no ESC and no choice.
+      {Ext(61) + kEsc + "S", "OSQ", Ext(61), 1},
       {"z", "", "Z", 0},
       {Ext(80) + Ext(80) + kCr + "O", "O", "O", 0},
   };
