@@ -366,8 +366,10 @@ std::string MakeCopy(const std::vector<CopyName>& sources, const std::string& de
   int64_t at = 0;         // where the next bytes go
   int64_t oldLength = 0;  // appending: the first source's length and the bytes from `at` on
   std::string oldTail;
+  bool lengthKnown = false;  // appending: only then may the first source be cut to a length
   if (append) {
     int e = dos::Length(out, oldLength);
+    lengthKnown = e == 0;
     at = oldLength;
     // An ASCII file ends at its first end mark: what is appended goes there.
     if (e == 0 && sources[0].mode == Transfer::kAscii) e = FindEndMark(out, oldLength, at);
@@ -407,7 +409,7 @@ std::string MakeCopy(const std::vector<CopyName>& sources, const std::string& de
   }
   // Appending ends the first source where the copy ended (text after its end mark goes), or,
   // after a failure, where it ended before.
-  if (append && destResolved) (void)!::truncate(destHost.c_str(), at);
+  if (append && lengthKnown && destResolved) (void)!::truncate(destHost.c_str(), at);
   if (failure.kind == CopyFailure::Kind::kNone) return "";
   if (!append) dos::DeleteFile(dest);  // never leave a partial copy behind
   switch (failure.kind) {
