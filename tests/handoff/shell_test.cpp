@@ -456,6 +456,13 @@ TEST_F(CopyTest, CommandCopyThatFailsIsNeverReportedAsDone) {
   ASSERT_EQ(dos::ChangeDirectory("C:\\SRC"), 0);
   EXPECT_EQ(Copy("C:\\SRC", "A+B.DAT", "C:\\DST", "OUT.DAT").result, "");
   EXPECT_EQ(ReadFile(Host("DST/OUT.DAT")), "xyz");
+
+  // A '?' in a host name would make COPY copy every file it matches as well.
+  WriteFile(Host("SRC/Q?.DAT"), "q");
+  WriteFile(Host("SRC/QX.DAT"), "other");
+  EXPECT_EQ(Copy("C:\\SRC", "Q?.DAT", "C:\\DST", "").result, "");
+  EXPECT_EQ(ReadFile(Host("DST/Q?.DAT")), "q");
+  EXPECT_FALSE(fs::exists(Host("DST/QX.DAT")));
 }
 
 TEST_F(CopyTest, MidCopyFailuresOfTheBlockCopy) {

@@ -27,7 +27,7 @@ int lastCommandStatus = 0;
 
 bool CopyCommandTakesApart(char c) {
   const auto u = static_cast<unsigned char>(c);
-  return u <= 32 || u == 127 || c == '+' || c == '/';
+  return u <= 32 || u == 127 || c == '+' || c == '/' || c == '*' || c == '?';
 }
 
 int FreeFileNumber(int notThis = 0) {
@@ -239,8 +239,8 @@ void CopyFile(std::string& sourceDir, std::string& sourceName, std::string& dest
   }
   if (WindowsActive == "Y") CopyMethod = "NON SHELL";
 
-  // Names the COPY command would take apart (blanks, '+', '/', control characters) are copied by
-  // the block copy alone.
+  // Names the COPY command would take apart or expand (blanks, '+', '/', wildcards, control
+  // characters) are copied by the block copy alone.
   const bool commandCanName = std::none_of(source.begin(), source.end(), CopyCommandTakesApart) &&
                               std::none_of(dest.begin(), dest.end(), CopyCommandTakesApart);
   if (CopyMethod != "NON SHELL" && commandCanName) {
