@@ -457,11 +457,11 @@ TEST_F(CopyTest, CommandCopyThatFailsIsNeverReportedAsDone) {
   EXPECT_EQ(Copy("C:\\SRC", "A+B.DAT", "C:\\DST", "OUT.DAT").result, "");
   EXPECT_EQ(ReadFile(Host("DST/OUT.DAT")), "xyz");
 
-  // A '?' in a host name would make COPY copy every file it matches as well.
+  // A '?' in a host name (no DOS name holds one) would make COPY copy every file it matches:
+  // the block copy refuses the name, and nothing else is copied either.
   WriteFile(Host("SRC/Q?.DAT"), "q");
   WriteFile(Host("SRC/QX.DAT"), "other");
-  EXPECT_EQ(Copy("C:\\SRC", "Q?.DAT", "C:\\DST", "").result, "");
-  EXPECT_EQ(ReadFile(Host("DST/Q?.DAT")), "q");
+  EXPECT_EQ(Copy("C:\\SRC", "Q?.DAT", "C:\\DST", "").result, "ABORT");
   EXPECT_FALSE(fs::exists(Host("DST/QX.DAT")));
 }
 
