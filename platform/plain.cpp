@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -23,8 +24,12 @@ std::string PlainScreenText(const ScreenState& screen) {
     std::string line;
     size_t used = 0;  // length up to the last cell that is not blank
     for (int c = 1; c <= kCols; ++c) {
-      line += Cp437Glyph(screen.at(r, c).ch);
-      if (Cp437Glyph(screen.at(r, c).ch) != " ") used = line.size();
+      const Cell& cell = screen.at(r, c);
+      // A character in its own background colour shows nothing (a masked password).
+      const bool hidden = (cell.attr & 0x0F) == ((cell.attr >> 4) & 0x07);
+      const std::string_view glyph = hidden ? std::string_view(" ") : Cp437Glyph(cell.ch);
+      line += glyph;
+      if (glyph != " ") used = line.size();
     }
     line.resize(used);
     text += line;

@@ -9,15 +9,24 @@
 
 namespace platform::programs {
 
-// Runs one command line through the command interpreter and comes back. COPY and RENAME (REN)
-// are carried out here on the DOS view of the files, with DOS-style messages printed on the
-// screen at the cursor, never through a host shell. Any other command line runs through the
-// host's /bin/sh -c with the terminal handed over. An empty command line starts the user's
-// interactive shell ($SHELL, else /bin/sh) until the user types exit.
+// Runs one command line through the command interpreter and comes back. The interpreter's own
+// verb is found as DOS finds it: blanks and a leading '@' skipped, the verb ending at a blank, a
+// control character or one of / + ; , =, with an optional drive before it or ".EXE" / ".COM"
+// after it. COPY (every form: /A /B /V /Y /-Y, "A+B C" combining, wildcards) and RENAME (REN,
+// wildcards too) are carried out here on the DOS view of the files, with DOS-style messages
+// printed on the screen at the cursor, never through a host shell. Any other command line runs through the host's /bin/sh -c
+// with the terminal handed over, unless it holds a control character (a line end would run a
+// second command). A line of blanks starts the user's interactive shell ($SHELL, else /bin/sh)
+// until the user types exit.
 // Returns 0 when the interpreter ran (whatever the command's outcome), -1 when the interpreter
-// could not be started (fork or exec failed, or the VARNO_NO_SHELL setting simulates it).
+// could not be started (fork or exec failed, or the VARNO_NO_SHELL setting simulates it),
+// kRefused when the command line holds a control character and was not run.
 // `commandStatus`, when given, receives the command's own status (0 success).
+inline constexpr int kRefused = -2;
 int RunCommandLine(std::string_view commandLine, int* commandStatus = nullptr);
+
+// True when the interpreter reads the command line as its COPY command.
+bool IsCopyCommand(std::string_view commandLine);
 
 // Replaces the running program by the executable a DOS path designates: the terminal is
 // restored and the host file executed. Returns only when that failed.

@@ -1,6 +1,12 @@
 // Sections of the sample program for drive selection and path creation. Two floppy drives are
 // mapped to folders under the system's temporary folder (unless VARNO_DRIVES already maps A:):
-// A: holds a disk (its folder exists), B: is empty until you create its folder.
+// A: holds a disk (its folder exists while the section runs), B: is empty until you create its
+// folder. What the sections make in the temporary folder goes again when they end, and at the
+// latest when the program ends.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -27,12 +33,84 @@ std::string FloppyFolder(char letter) {
   return (fs::temp_directory_path() / (std::string("varnodemo-floppy-") + letter)).string();
 }
 
+// The folder path creation makes: the name as the DOS path below writes it.
+std::string PathsFolder() {
+  return (fs::temp_directory_path() / "VARNODEMO-PATHS").string();
+}
+
+bool floppiesMapped = false;  // this program mapped A: and B: to its own folders
+bool floppyMade = false;      // and made A:'s folder, which it removes again
+
+void RemoveFloppyA() {
+  if (!floppyMade) return;
+  std::error_code ignored;
+  fs::remove_all(FloppyFolder('A'), ignored);
+  floppyMade = false;
+}
+
+void RemovePathsFolder() {
+  std::error_code ignored;
+  fs::remove_all(PathsFolder(), ignored);
+}
+
+// The folders made, as plain strings a signal handler may use: rmdir() is safe there, and the
+// folders hold nothing but the empty levels this program made.
+char floppyAPath[4096];
+char pathLevels[3][4096];  // ...\NEW\SUB, ...\NEW, the folder itself
+
+void CopyPath(char (&to)[4096], const std::string& from) {
+  const size_t n = std::min(from.size(), sizeof to - 1);
+  from.copy(to, n);
+  to[n] = '\0';
+}
+
+struct sigaction endingBefore[32];
+
+void RemoveOnSignal(int sig) {
+  if (floppyMade) ::rmdir(floppyAPath);
+  for (const char* level : pathLevels) ::rmdir(level);
+  // Then what the platform does: the terminal given back, the signal's own action.
+  if (endingBefore[sig].sa_handler != SIG_DFL && endingBefore[sig].sa_handler != SIG_IGN) {
+    endingBefore[sig].sa_handler(sig);
+  } else {
+    ::raise(sig);
+  }
+}
+
+// Whatever way the program ends (ESC, a confirmed quit, the end of input, Ctrl-C or another
+// ending signal), it leaves nothing behind in the temporary folder.
+void CleanUpAtExit() {
+  static const bool registered = [] {
+    CopyPath(floppyAPath, FloppyFolder('A'));
+    CopyPath(pathLevels[0], PathsFolder() + "/NEW/SUB");
+    CopyPath(pathLevels[1], PathsFolder() + "/NEW");
+    CopyPath(pathLevels[2], PathsFolder());
+    std::atexit([] {
+      RemoveFloppyA();
+      RemovePathsFolder();
+    });
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      struct sigaction ours {};
+      ours.sa_handler = RemoveOnSignal;
+      sigemptyset(&ours.sa_mask);
+      ours.sa_flags = SA_RESETHAND;
+      ::sigaction(sig, &ours, &endingBefore[sig]);
+    }
+    return true;
+  }();
+  (void)registered;
+}
+
 void SetUpFloppies() {
-  if (!platform::dos::DriveExists('A')) {
-    std::error_code ignored;
-    fs::create_directories(FloppyFolder('A'), ignored);
+  CleanUpAtExit();
+  if (!floppiesMapped && !platform::dos::DriveExists('A')) {
     platform::dos::MapDrive('A', FloppyFolder('A'));
     platform::dos::MapDrive('B', FloppyFolder('B'));
+    floppiesMapped = true;
+  }
+  if (floppiesMapped && !fs::exists(FloppyFolder('A'))) {
+    std::error_code ignored;
+    floppyMade = fs::create_directories(FloppyFolder('A'), ignored);
   }
   varnolib::FloppyCount = "2";
   varnolib::DriveLetters = {"", "A", "B", "", ""};
@@ -70,28 +148,47 @@ void DriveSelection() {
   int16_t row = 8;
   varnolib::SelectDrive(drive, key, "Where shall the data go?", row);
   ShowResult(drive.empty() ? std::string("Nothing chosen.") : "Chosen: " + drive);
+  RemoveFloppyA();
 }
 
+// Offers to create NEW\SUB in a folder of its own under the temporary folder; whether the path
+// is there afterwards is checked, not taken from the answer. The folder goes again at the end.
 void PathCreation() {
+  CleanUpAtExit();
   Heading("Path creation", "A path that does not exist is offered for creation, level by level.");
-  const std::string base = (fs::temp_directory_path() / "varnodemo-paths").string();
-  std::string dosBase;
-  if (platform::dos::DosPathOfHost(base, dosBase) != 0) {
+  RemovePathsFolder();
+  std::string temp;
+  if (platform::dos::DosPathOfHost(fs::temp_directory_path().string(), temp) != 0 ||
+      platform::dos::Canonical(temp, temp) != 0) {
     ShowResult("The temporary folder is on no mapped drive.");
     return;
   }
-  std::string canonical;
-  platform::dos::Canonical(dosBase + "\\NEW\\SUB", canonical);
+  // Its parent exists, so the whole path has a canonical form; the new names stay as written.
+  std::string path = temp + (temp.back() == '\\' ? "" : "\\") + "VARNODEMO-PATHS\\NEW\\SUB";
+  std::string before;
+  platform::dos::CurrentDirectory(0, before);
   platform::Locate(6, 3);
-  platform::Print("Path: " + canonical);
+  platform::Print("Path: " + path);
   int16_t row = 10;
   std::string answer;
-  varnolib::OfferMakePath(row, canonical, answer, "Y");
+  varnolib::OfferMakePath(row, path, answer, "Y");
   std::string dir;
   platform::dos::CurrentDirectory(0, dir);
-  ShowResult(answer == "Y"    ? "Created; now in " + dir
-             : answer.empty() ? std::string("The path exists already.")
-                              : std::string("Not created."));
+  std::string there;
+  varnolib::MessageSwitch = "NO MESSAGE";
+  varnolib::CheckPath(path, there, "N", "N");
+  varnolib::MessageSwitch.clear();
+  std::string shown;
+  if (answer == "Y") {
+    shown = there == "FATAL" ? std::string("Not created: the path is still missing.")
+                             : "Created; now in " + dir;
+  } else {
+    shown = answer.empty() ? std::string("The path exists already.") : std::string("Not created.");
+  }
+  ShowResult(shown);
+  // Back where the program was, so that the folder can go.
+  varnolib::EnterDirectory(before);
+  RemovePathsFolder();
 }
 
 const demo::DemoRegistration kDrives(80, "Drive selection (floppies)", DriveSelection);

@@ -84,21 +84,25 @@ void DrawBackground(const std::string& heading) {
   platform::SetColors(ColorScheme[2], DarkScheme[1]);
 }
 
-// A MenuPick menu of titles; the index picked, or -1 for ESC.
+// A MenuPick menu of titles; the index picked, or -1 for ESC. MenuPick also hands back keys
+// longer than one character: F3 after the memory report it showed, and any other extended key.
+// Those are no choice; the menu is shown again.
 int Pick(const std::string& heading, const std::string& title,
          const std::vector<std::string>& titles) {
-  DrawBackground(heading);
   std::string items;
   std::string keys;
   for (size_t i = 0; i < titles.size(); ++i) {
     items += std::string("^") + ItemKey(i) + "^ " + titles[i] + ",";
     keys += ItemKey(i);
   }
-  std::string key;
-  varnolib::MenuPick(items, title, key, keys);
-  if (key.size() != 1) return -1;
-  const size_t at = keys.find(key[0]);
-  return at == std::string::npos ? -1 : static_cast<int>(at);
+  for (;;) {
+    DrawBackground(heading);
+    std::string key;
+    varnolib::MenuPick(items, title, key, keys);
+    if (key.size() != 1) continue;
+    const size_t at = keys.find(key[0]);
+    return at == std::string::npos ? -1 : static_cast<int>(at);
+  }
 }
 
 void Run(const demo::Section& section) {

@@ -51,7 +51,7 @@ void WaitForAKey(int row) {
 
 void PromptLineSection() {
   Heading("Prompt lines and on-screen selection");
-  Say(4, "Move the bar with the arrows, TAB and Shift-TAB; RETURN picks the item under it.");
+  Say(4, "Move the bar with the arrows, TAB and Shift-TAB; RETURN picks the item.");
   Say(5, "Or type the key an item names. ESC, typed or picked, leaves this section.");
   platform::Locate(8, 1);
   varnolib::PrintPromptLine("^ALT-S^=Save and Exit,^ESC^=Abort,^F5^=HELP,");

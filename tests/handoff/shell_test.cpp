@@ -178,6 +178,22 @@ TEST_F(ShellTest, InterpreterThatCannotStartShowsItsWindowExceptForCopy) {
   EXPECT_TRUE(fs::exists(Host("A.TXT")));
 }
 
+// A shell command with a control character is refused: "ABORT", without the memory window.
+TEST_F(ShellTest, ControlCharacterInAShellCommandIsRefusedWithoutAWindow) {
+  hl::TypeKeys("x");
+  const auto before = platform::Screen().cells;
+  EXPECT_EQ(Run("echo a > made.txt\ntouch pwned"), "ABORT");
+  EXPECT_TRUE(platform::Screen().cells == before);
+  EXPECT_EQ(hl::KeysLeft(), 1u);  // no window waited for a key
+  EXPECT_FALSE(fs::exists(Host("made.txt")));
+  EXPECT_FALSE(MarkerMade());
+  // Spellings of COPY are still COPY when the interpreter cannot start: silent.
+  setenv("VARNO_NO_SHELL", "1", 1);
+  EXPECT_EQ(Run("@copy/b C:\\A.TXT C:\\B.TXT"), "ABORT");
+  EXPECT_TRUE(platform::Screen().cells == before);
+  EXPECT_EQ(hl::KeysLeft(), 1u);
+}
+
 TEST_F(ShellTest, ShellThatCannotBeExecutedCountsAsNotStarted) {
   const char* old = std::getenv("SHELL");
   const std::string saved = old != nullptr ? old : "";
@@ -431,6 +447,22 @@ TEST_F(CopyTest, CommandCopyThatFailsIsNeverReportedAsDone) {
   WriteFile(Host("MY DIR/B.DAT"), "spaced");
   EXPECT_EQ(Copy("C:\\MY DIR", "B.DAT", "C:\\DST", "").result, "");
   EXPECT_EQ(ReadFile(Host("DST/B.DAT")), "spaced");
+
+  // A '+' in a name would make COPY combine other files (here of the same length): the block
+  // copy copies the file that was named.
+  WriteFile(Host("SRC/A"), "1");
+  WriteFile(Host("SRC/B.DAT"), "2");
+  WriteFile(Host("SRC/A+B.DAT"), "xyz");
+  ASSERT_EQ(dos::ChangeDirectory("C:\\SRC"), 0);
+  EXPECT_EQ(Copy("C:\\SRC", "A+B.DAT", "C:\\DST", "OUT.DAT").result, "");
+  EXPECT_EQ(ReadFile(Host("DST/OUT.DAT")), "xyz");
+
+  // A '?' in a host name (no DOS name holds one) would make COPY copy every file it matches:
+  // the block copy refuses the name, and nothing else is copied either.
+  WriteFile(Host("SRC/Q?.DAT"), "q");
+  WriteFile(Host("SRC/QX.DAT"), "other");
+  EXPECT_EQ(Copy("C:\\SRC", "Q?.DAT", "C:\\DST", "").result, "ABORT");
+  EXPECT_FALSE(fs::exists(Host("DST/QX.DAT")));
 }
 
 TEST_F(CopyTest, MidCopyFailuresOfTheBlockCopy) {

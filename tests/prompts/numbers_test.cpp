@@ -1,7 +1,9 @@
 // Number field, menu numbers and the value helpers, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless.h"
@@ -239,6 +241,50 @@ TEST_F(Numbers, MenuNumberKeys) {
     EXPECT_EQ(headless::Beeps(), c.beeps);
     EXPECT_EQ(varnolib::MessageSwitch, c.message);
     EXPECT_EQ(headless::KeysLeft(), 0u);
+  }
+}
+
+// A keyboard whose keys were all typed before the program reads them, as a burst typed in one
+// go arrives: DiscardKeys drops whatever is still waiting, as the PC's does.
+class TypedAheadKeyboard : public platform::Backend {
+ public:
+  explicit TypedAheadKeyboard(std::string keys) : keys_(std::move(keys)) {}
+  void Present(const platform::ScreenState&, bool) override {}
+  std::string ReadKeyNoWait() override { return Next(); }
+  std::string WaitKey() override {
+    std::string key = Next();
+    if (key.empty()) throw headless::ProgramEnded{headless::kScriptExhausted};
+    return key;
+  }
+  void DiscardKeys() override { keys_.clear(); }
+  double Clock() override { return now_ += 0.01; }
+  void Beep() override {}
+  uint8_t VideoMode() override { return 3; }
+  [[noreturn]] void End(int status) override { throw headless::ProgramEnded{status}; }
+
+ private:
+  std::string Next() {
+    if (keys_.empty()) return {};
+    std::string key(1, keys_[0]);
+    keys_.erase(0, 1);
+    return key;
+  }
+  std::string keys_;
+  double now_ = 36000.0;
+};
+
+// "12" typed in one burst is item 12: the second-digit prompt takes the 2 already waiting.
+TEST_F(Numbers, MenuNumberKeepsTheSecondDigitTypedAhead) {
+  for (const char* burst : {"12", "1\r", "1a"}) {
+    SCOPED_TRACE(burst);
+    platform::InstallBackend(std::make_unique<TypedAheadKeyboard>(burst));
+    ASSERT_EQ(headless::RunProgram([] { varnolib::InitSharedScreen(); }), -1);
+    platform::Locate(12, 30);
+    std::string key;
+    int16_t number = 0;
+    ASSERT_EQ(headless::RunProgram([&] { varnolib::MenuNumber(key, number, 15, 1); }), -1);
+    EXPECT_EQ(number, burst[1] == '2' ? 12 : 1);
+    EXPECT_EQ(key, burst[1] == '2' ? "12" : burst[1] == '\r' ? "1" : "0");
   }
 }
 

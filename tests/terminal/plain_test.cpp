@@ -201,5 +201,16 @@ TEST(PlainScreenText, TrimsTrailingBlanksAndKeepsEveryRow) {
   EXPECT_EQ(text, "╔x\n" + std::string(23, '\n') + std::string(79, ' ') + "z\n");
 }
 
+TEST(PlainScreenText, CharacterInItsBackgroundColourShowsNothing) {
+  ScreenState screen;
+  const std::string typed = "secret";
+  for (size_t i = 0; i < typed.size(); ++i) {
+    screen.at(3, static_cast<int>(i) + 1) = Cell{static_cast<uint8_t>(typed[i]), 0x11};
+  }
+  screen.at(3, 8) = Cell{'v', 0x19};  // bright blue on blue shows
+  const std::string text = PlainScreenText(screen);
+  EXPECT_EQ(text, "\n\n" + std::string(7, ' ') + "v\n" + std::string(22, '\n'));
+}
+
 }  // namespace
 }  // namespace platform

@@ -70,7 +70,17 @@ TEST(ColorWriter, MonochromeBlackOnBlackIsHidden) {
   EXPECT_TRUE(StyleFor(0x00, kMono).hidden);
   EXPECT_TRUE(StyleFor(0x80, kMono).hidden);  // slot 5 of the monochrome scheme: blinking black
   EXPECT_FALSE(StyleFor(0x70, kMono).hidden);
-  EXPECT_FALSE(StyleFor(0x00, kColor).hidden);
+}
+
+// A character in its own background colour (a masked password field) is sent as a blank, not
+// left to the colours: terminals that raise the contrast of text would show it.
+TEST(ColorWriter, CharacterInItsBackgroundColourIsHidden) {
+  for (uint8_t attr : {0x00, 0x11, 0x44, 0x77, 0xC4}) {
+    EXPECT_TRUE(StyleFor(attr, kColor).hidden) << int(attr);
+  }
+  for (uint8_t attr : {0x19, 0x1F, 0x70, 0x07, 0x4C}) {
+    EXPECT_FALSE(StyleFor(attr, kColor).hidden) << int(attr);
+  }
 }
 
 class DiffWriter : public ::testing::Test {

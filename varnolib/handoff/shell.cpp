@@ -25,12 +25,9 @@ constexpr int64_t kBlockSize = 1000;
 // The status of the last command line run through the interpreter (0: it did its work).
 int lastCommandStatus = 0;
 
-std::string Upper(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
+bool CopyCommandTakesApart(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u <= 32 || u == 127 || c == '+' || c == '/' || c == '*' || c == '?';
 }
 
 int FreeFileNumber(int notThis = 0) {
@@ -173,10 +170,12 @@ void RunDosCommand(const std::string& command, std::string& result) {
     if (started == 0) WaitKeyOrTimeout(0.5f);
   }
   if (started == 0) return;
+  result = "ABORT";
+  // A command line with a control character is not run: nothing to tell about memory.
+  if (started == platform::programs::kRefused) return;
 
   // The interpreter could not be started.
-  result = "ABORT";
-  if (Upper(command).rfind("COPY", 0) == 0) return;  // CopyFile copies by itself then
+  if (platform::programs::IsCopyCommand(command)) return;  // CopyFile copies by itself then
   platform::SetColors(DarkScheme[2], ColorScheme[9]);
   int16_t row = command.empty() ? 2 : 12, col = 0, height = 6, width = 28;
   PopupWindow(1, row, col, height, width);
@@ -240,7 +239,11 @@ void CopyFile(std::string& sourceDir, std::string& sourceName, std::string& dest
   }
   if (WindowsActive == "Y") CopyMethod = "NON SHELL";
 
-  if (CopyMethod != "NON SHELL") {
+  // Names the COPY command would take apart or expand (blanks, '+', '/', wildcards, control
+  // characters) are copied by the block copy alone.
+  const bool commandCanName = std::none_of(source.begin(), source.end(), CopyCommandTakesApart) &&
+                              std::none_of(dest.begin(), dest.end(), CopyCommandTakesApart);
+  if (CopyMethod != "NON SHELL" && commandCanName) {
     // What the COPY command prints is written black on black, so it stays unseen.
     platform::SetColors(0, 0);
     const int row = platform::CursorRow();
