@@ -86,7 +86,7 @@ screen_text | sed -n 3p | grep -qF "╚══════" || fail "no double bo
 row_sgr 1 | grep -qF $'\e[97m' || fail "box not in bright white"
 row_sgr 1 | grep -qF $'\e[44m' || fail "box not on blue"
 screen_text | grep -qF "TOUR OF THE LIBRARY" || fail "no tour menu"
-screen_sgr | grep -F "Windows and boxes" | grep -qF $'\e[40m' ||
+screen_sgr | grep -F "Windows and boxes" | grep -qF $'\e[47m' ||
   fail "the menu's bar is not on the first item"
 screen_sgr | grep -F "Sample program" | grep -qF $'\e[93m' || fail "title not in yellow"
 

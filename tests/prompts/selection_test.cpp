@@ -188,7 +188,7 @@ TEST_F(Selection, BarStyles) {
     uint8_t bar;
   };
   const Case cases[] = {
-      {3, 0x1F, "H", "Y", 0x0E}, {3, 0x4F, "H", "R", 0x0E}, {3, 0x0F, "V", "R", 0x7E},
+      {3, 0x1F, "H", "Y", 0x0E}, {3, 0x4F, "H", "R", 0x7E}, {3, 0x0F, "V", "R", 0x7E},
       {3, 0x1F, "H", "", 0x1E},  {3, 0x1F, "V", "", 0x0E},  {7, 0x07, "H", "", 0x70},
       {7, 0x70, "H", "Y", 0x07},
   };
@@ -554,7 +554,7 @@ TEST_F(Selection, MenuPickGeometryAndDrawing) {
   EXPECT_EQ(headless::RowText(17, 34, 46), "Choose a file");
   EXPECT_EQ(headless::RowAttrs(17, 34, 46), Bar(13, 0x4E));
   EXPECT_EQ(headless::RowText(18, 32, 39), "\xb3 " + kMarker + "Open" + kMarker);
-  EXPECT_EQ(headless::RowAttrs(18, 34, 39), Bar(6, 0x0E));  // the bar: yellow on black
+  EXPECT_EQ(headless::RowAttrs(18, 34, 39), Bar(6, 0x7E));  // the bar, on red: grey
   EXPECT_EQ(headless::RowText(19, 34, 39), kMarker + "Save" + kMarker);
   EXPECT_EQ(headless::RowAttrs(19, 34, 39), "\x4f\x4e\x4f\x4f\x4f\x4f");
   EXPECT_EQ(headless::RowText(21, 35, 44), kMarker + "ESC=Exit" + kMarker);

@@ -301,10 +301,7 @@ void SelectOnScreen(const int16_t& firstRow, const int16_t& lastRow, std::string
   int barBg = horizontal ? baseBg : 0;
   if (barStyle == "Y" || barStyle == "R" || ColorDisplay == 0) {
     if (ColorDisplay != 0) {
-      // The bar is the highlight slot on the black slot; only on a black base, where a black bar
-      // would not show, it takes the grey background. (Bright yellow on grey on a red menu is
-      // hard to read.)
-      barBg = baseBg == Light(6) ? Light(7) : Dark(6);
+      barBg = (baseBg == Light(9) || baseBg == Light(6)) ? Light(7) : Dark(6);
     } else if (baseBg == 0) {
       barFg = 0;
       barBg = 7;
