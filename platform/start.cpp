@@ -1,6 +1,7 @@
 // Choosing the backend for a program run by a user.
 #include <unistd.h>
 
+#include "platform/dos_internal.h"
 #include "platform/plain.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -8,6 +9,8 @@
 namespace platform {
 
 void StartForUser() {
+  // A write past the file size limit is a full disk, not the end of the program.
+  dos::internal::CatchFileSizeLimit();
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     InstallBackend(MakeTerminalBackend());
   } else {

@@ -147,6 +147,8 @@ const char* OpName(platform::dos::FaultOp op) {
       return "close";
     case FaultOp::kRename:
       return "rename";
+    case FaultOp::kThread:
+      return "thread";
   }
   return "?";
 }
