@@ -392,12 +392,18 @@ int ReadFull(int fd, char* out, size_t count, int64_t position, size_t& got) {
 int DoView(File& f, int64_t from, size_t count, const char*& data, size_t& got) {
   got = 0;
   const int64_t pos = f.position;
-  const int64_t end = pos + static_cast<int64_t>(count);
+  int64_t end = pos + static_cast<int64_t>(count);
+  const int64_t have = f.viewPos + static_cast<int64_t>(f.viewLen);
+  if (end > have) {
+    // No more room than the file has bytes.
+    struct stat st {};
+    if (fstat(f.fd, &st) != 0) return ErrnoToDos(errno, 72);
+    end = std::max(pos, std::min(end, static_cast<int64_t>(st.st_size)));
+  }
   if (!f.sequential) {
     f.sequential = true;
     posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
-  const int64_t have = f.viewPos + static_cast<int64_t>(f.viewLen);
   size_t kept = 0;
   if (from >= f.viewPos && from <= have) {
     kept = static_cast<size_t>(have - from);
