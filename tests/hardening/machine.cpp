@@ -20,6 +20,7 @@ Machine* current = nullptr;
 
 std::string Machine::ReadKeyNoWait() {
   Snap();
+  if (onPoll) onPoll();
   if (!keys.empty() && keys.front().when <= now) {
     idlePolls_ = 0;
     return Take();
