@@ -9,9 +9,10 @@
 // memory. A mapping would spare one copy, but it cannot be made safe: a mapped file that another
 // program shortens raises SIGBUS on the next read of a page past its new end, wherever the
 // reader is, and a mapping that the host refuses (memory limits) needs a second way of reading
-// anyway. Measured, reading costs no time: the copy of a piece is about as fast as setting up and
-// tearing down its mapping (which, with several threads, also interrupts every processor that
-// runs one of them), and the memory is the buffers alone, reused from piece to piece.
+// anyway. Measured on large pages, reading is not slower: the copy of a piece takes about as long
+// as setting up and tearing down its mapping (which, with several threads, also interrupts every
+// processor that runs one of them), and the memory is the buffers alone, reused from piece to
+// piece, where the pages of a mapping stayed in the program's memory until it was torn down.
 //
 // Background threads (the writer of WriteBuffer) run only when the program works on several
 // threads (WorkerCount() > 0) and the thread can be started; otherwise the caller does the work.
