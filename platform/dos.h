@@ -8,15 +8,19 @@
 //   67 too many files        68 device unavailable (drive does not exist)
 //   70 permission denied (write-protected)            71 disk not ready (drive folder missing)
 //   72 disk-media error (host read error)             75 path/file access error
-//   76 path not found
+//   76 path not found         7 out of memory (memory for the request cannot be had)
 // and, for requests the layer refuses itself: 50 record longer than the record length,
 // 63 negative position or record number below 1, 74 rename to another drive.
 // Host errors map as: ENOENT 53 (76 for a folder on the way), ENOTDIR 76, EACCES/EPERM/EROFS 70,
 // ENOSPC/EDQUOT/EFBIG 61, EIO 72 (a read error), ENAMETOOLONG/EINVAL/EILSEQ 64, EEXIST 58,
 // EMFILE/ENFILE 67, EBADF 52, EISDIR/ENOTEMPTY/EBUSY/ELOOP/EXDEV 75, ENXIO/ENODEV/ENOMEDIUM 71,
-// anything else 57. A name with a control character or one of " < > | : (or a wildcard outside
-// a search) is a bad name, 64. A symbolic link is followed only when its target lies inside the
-// drive's folder; any other link is refused with 75 (and is invisible to FindFirst).
+// anything else 57. No exception leaves these functions. A write past the process's file size
+// limit (ulimit -f) is a full disk (61) too: the platform's start-up and every Open for writing
+// catch SIGXFSZ (a handler that does nothing, so the write fails with EFBIG), unless the program
+// has an action of its own for it. A name with a control character or one of " < > | : (or a
+// wildcard outside a search) is a bad name, 64. A symbolic link is followed only when its target
+// lies inside the drive's folder; any other link is refused with 75 (and is invisible to
+// FindFirst).
 //
 // Paths may be absolute ("C:\DATA\X.TXT"), drive-relative ("C:X.TXT", relative to that drive's
 // current directory), rooted ("\DATA\X.TXT" on the current drive) or relative ("X.TXT",
@@ -32,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,38 +133,41 @@ int WriteAt(int number, int64_t position, std::string_view bytes);
 // Sequential access at the file's own position (kInput, kOutput, kAppend).
 int Read(int number, void* buffer, size_t count, size_t& got);
 int Write(int number, std::string_view bytes);
-// Sequential reading in place (kInput only; 54 otherwise): reads like Read, at most `count` bytes
-// from the file's position on (fewer only at its end), but leaves them where they are instead of
-// copying them to the caller. On return `data` points at the file's byte at position `from`, and
-// the bytes from `from` up to the new position lie there in one piece, so a caller keeps bytes it
-// read earlier in view with the new ones. `from` lies between 0 and the position before the call
-// (63 otherwise). The bytes are read-only and stay valid until the next ReadView or Close of
-// that file (CloseAll included). Counted as a read, like Read.
+// Sequential reading without a copy to the caller (kInput only; 54 otherwise): reads like Read, at
+// most `count` bytes from the file's position on (fewer only at its end), into a buffer of the
+// layer that the caller reads in place. On return `data` points at the file's byte at position
+// `from`, and the bytes from `from` up to the new position lie there in one piece, so a caller
+// keeps bytes it read earlier in view with the new ones (those are not read again). `from` lies
+// between 0 and the position before the call (63 otherwise). The bytes are read-only and stay
+// valid until the next ReadView or Close of that file (CloseAll included). Counted as a read,
+// like Read.
 int ReadView(int number, int64_t from, size_t count, const char*& data, size_t& got);
 // A piece of a file held in view apart from the file's position, for reading on another thread:
-// up to `count` bytes from `position` on (fewer only at the file's end) at `data`, read-only, in
-// place where the file can be mapped. The bytes stay valid until ReleaseView, whatever happens to
-// the file meanwhile (Close included). Counted as a read.
+// up to `count` bytes from `position` on (fewer only at the file's end) at `data`, read-only. The
+// bytes are read into the view's own buffer, so they stay valid and unchanged until ReleaseView or
+// the next HoldView into that view, whatever happens to the file meanwhile (Close, or another
+// program shortening it, included). Counted as a read.
 struct HeldView {
   const char* data = nullptr;
   size_t length = 0;
-  // How the bytes are held: a mapping of the file, or a copy when it cannot be mapped.
-  char* map = nullptr;
-  size_t mapLength = 0;
-  std::vector<char> copy;
+  // The view's buffer, kept when the view is released so that the next HoldView into it reuses it.
+  std::unique_ptr<char[]> bytes;
+  size_t capacity = 0;
 };
 int HoldView(int number, int64_t position, size_t count, HeldView& view);
-// Gives the bytes of a held view back (its mapping goes in the background); the view is empty
-// afterwards.
+// Gives the bytes of a held view back; the view is empty afterwards (its buffer stays for reuse
+// and goes with the view).
 void ReleaseView(HeldView& view);
 // Moves the file's position (63 for a negative one); the next sequential access starts there.
 int Seek(int number, int64_t position);
 // Sequential writing of a whole buffer that the caller hands over: writes the first `count` bytes
 // of `buffer` like Write (counted as a write), but they may reach the host after the call returns,
-// written in the background while the caller goes on. `buffer` comes back as another buffer of the
-// same size, its contents unspecified. A host error of such a write is reported by the next
-// Write, WriteBuffer, Flush or Close of the file; Flush, Close and every other access to the file
-// wait until the bytes handed over are written.
+// written in the background while the caller goes on. `buffer` comes back as a buffer of the
+// same size (another one, or itself when the bytes were written at once), its contents
+// unspecified. A host error of such a write is reported by the next Write, WriteBuffer, Flush or
+// Close of the file; Flush, Close and every other access to the file wait until the bytes handed
+// over are written. The background writer's thread runs only when WorkerCount() > 0 and it can be
+// started; otherwise the bytes are written before WriteBuffer returns.
 int WriteBuffer(int number, std::vector<char>& buffer, size_t count);
 // Records, numbered from 1, of the record length given at Open. A record past the end reads as
 // zero bytes; a short last record is padded with zero bytes.
@@ -255,12 +263,15 @@ std::string Environment(std::string_view name);
 
 // ---- Fault injection (for tests) ---------------------------------------------------------------
 
-enum class FaultOp { kOpen, kRead, kWrite, kFlush, kClose, kRename, kLink, kLookup };
+enum class FaultOp { kOpen, kRead, kWrite, kFlush, kClose, kRename, kLink, kLookup, kThread };
 // Makes the n-th operation of that kind (counted from 1, from this call on) fail with a DOS error
 // number (61 disk full, 72 read error, 71 no disk, ...). Several faults may be armed at once.
 // Counted are the calls of this interface: Open; Read, ReadAt, ReadRecord; Write, WriteAt,
-// WriteRecord; Flush, FlushFolder; Close (and each file CloseAll closes); RenameFile, RenameOver;
-// LinkFile; EntryName. A failing call does
+// WriteRecord, WriteBuffer; Flush, FlushFolder; Close (and each file CloseAll closes); RenameFile,
+// RenameOver; LinkFile; EntryName; and kThread, every thread the platform starts (worker pool,
+// background writer), on whichever thread starts it: an injected kThread fault makes that thread
+// fail to start, as when the host has no room for one (the error number is not used). A failing
+// call does
 // nothing, except: an injected Flush fault loses the buffered bytes and stays with the file like
 // a real failed write-back (later writes, Flush and Close report it), and an injected Close
 // fault still closes the file (its buffered bytes written).

@@ -5,14 +5,21 @@
 // full, when a write or read lands elsewhere, and at Flush and Close. A failed write-back is
 // sticky: every later write, Flush and Close of that file reports it, so it cannot be lost.
 //
-// ReadView reads without copying: the file is mapped into memory a window at a time and the
-// caller reads the bytes where they are. A file that cannot be mapped is read into a buffer of
-// the layer instead. HoldView maps a piece of a file the same way, apart from the file's position,
-// for another thread to read.
+// ReadView and HoldView read the file into buffers of the layer; the file is never mapped into
+// memory. A mapping would spare one copy, but it cannot be made safe: a mapped file that another
+// program shortens raises SIGBUS on the next read of a page past its new end, wherever the
+// reader is, and a mapping that the host refuses (memory limits) needs a second way of reading
+// anyway. Measured on large pages, reading is not slower: the copy of a piece takes about as long
+// as setting up and tearing down its mapping (which, with several threads, also interrupts every
+// processor that runs one of them), and the memory is the buffers alone, reused from piece to
+// piece, where the pages of a mapping stayed in the program's memory until it was torn down.
+//
+// Background threads (the writer of WriteBuffer) run only when the program works on several
+// threads (WorkerCount() > 0) and the thread can be started; otherwise the caller does the work.
+// No exception leaves the layer: memory that cannot be had is error 7.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -25,6 +32,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -41,11 +49,23 @@ using namespace internal;
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
-// How much of a file ReadView maps at least at once. The pages of the window are the file's own
-// (no copy), but they count in the program's memory while mapped, so it stays small.
-constexpr int64_t kViewWindow = 2 * 1024 * 1024;
-// How far the window mapped ahead reaches back into the current one.
-constexpr int64_t kAheadOverlap = 256 * 1024;
+constexpr int kOutOfMemory = 7;
+
+// A byte buffer whose bytes are not cleared when it grows: every byte is read into before use.
+struct Bytes {
+  std::unique_ptr<char[]> data;
+  size_t capacity = 0;
+
+  // Room for at least n bytes; the first `keep` bytes stay. Throws std::bad_alloc.
+  void Reserve(size_t n, size_t keep) {
+    if (n <= capacity) return;
+    n = std::max(n, capacity * 2);
+    std::unique_ptr<char[]> bigger(new char[n]);
+    if (keep > 0) std::memcpy(bigger.get(), data.get(), keep);
+    data = std::move(bigger);
+    capacity = n;
+  }
+};
 
 struct File {
   int fd = -1;
@@ -59,115 +79,20 @@ struct File {
   int64_t rpos = 0;
   size_t rlen = 0;
   int writeError = 0;  // sticky error of a failed write-back
-  // ReadView: the mapped window (file bytes from mapPos on), or the copied bytes (from copyPos on)
-  // when the file cannot be mapped.
-  char* map = nullptr;
-  size_t mapLen = 0;
-  int64_t mapPos = 0;
-  bool unmappable = false;
+  // ReadView: the file's bytes from viewPos on, viewLen of them.
+  Bytes view;
+  int64_t viewPos = 0;
+  size_t viewLen = 0;
   bool sequential = false;  // the host has been told that the file is read from start to end
-  std::vector<char> copy;
-  int64_t copyPos = 0;
   // WriteBuffer: buffers handed over and not yet written, and the first host error of one
   // (both guarded by the background writer's lock); `background` is set once one was handed over.
   int handedOver = 0;
   int lateError = 0;
   bool background = false;
-
-  // The window after the mapped one, mapped ahead by the window mapper (guarded by its lock).
-  struct Ahead {
-    bool asked = false;   // a mapping was asked for and not yet taken
-    bool done = false;    // ... and the mapper has answered
-    char* map = nullptr;  // nullptr when the mapping failed
-    size_t len = 0;
-    int64_t pos = 0;
-  } ahead;
-
-  File() = default;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File();
-  void Unmap();
 };
-
-// Maps `length` bytes of the file at fd from `start` (a multiple of the page size), read-only;
-// `populate`: with the page tables set up at once. nullptr when it cannot be mapped.
-char* MapPages(int fd, int64_t start, size_t length, bool populate) {
-  void* m = mmap(nullptr, length, PROT_READ, MAP_SHARED | (populate ? MAP_POPULATE : 0), fd,
-                 static_cast<off_t>(start));
-  return m != MAP_FAILED ? static_cast<char*>(m) : nullptr;
-}
-
-// The thread that maps the next window of a file read through ReadView while the caller reads
-// the current one, and unmaps the windows it is done with: setting up and tearing down the page
-// tables of a window takes about as long as reading its bytes, and this way it is not the
-// reader's time. The thread starts with the first window asked for.
-class WindowMapper {
- public:
-  // Starts mapping `length` bytes of f from `pos` (a multiple of the page size). Nothing else
-  // may be asked for f until it is taken or dropped.
-  void MapAhead(File& f, int64_t pos, size_t length) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      f.ahead = File::Ahead{true, false, nullptr, length, pos};
-    }
-    const int fd = f.fd;
-    queue_.Push([this, &f, fd, pos, length] {
-      char* map = MapPages(fd, pos, length, true);
-      std::lock_guard<std::mutex> lock(mutex_);
-      f.ahead.map = map;
-      f.ahead.done = true;
-      done_.notify_all();
-    });
-  }
-
-  // Waits for the mapping asked for f and hands it over (map nullptr when it failed or none was
-  // asked for).
-  File::Ahead Take(File& f) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!f.ahead.asked) return File::Ahead{};
-    done_.wait(lock, [&f] { return f.ahead.done; });
-    File::Ahead taken = f.ahead;
-    f.ahead = File::Ahead{};
-    return taken;
-  }
-
-  // Unmaps in the background.
-  void Unmap(char* map, size_t length) {
-    queue_.Push([map, length] { munmap(map, length); });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  JobQueue queue_{1};  // last: its jobs are done before the lock goes
-};
-
-WindowMapper& Mapper() {
-  static WindowMapper mapper;
-  return mapper;
-}
-
-File::~File() {
-  Unmap();
-}
-
-// Drops the mapped window and the one mapped ahead; both are unmapped in the background.
-void File::Unmap() {
-  if (ahead.asked) {
-    const Ahead taken = Mapper().Take(*this);
-    if (taken.map != nullptr) Mapper().Unmap(taken.map, taken.len);
-  }
-  if (map != nullptr) Mapper().Unmap(map, mapLen);
-  map = nullptr;
-  mapLen = 0;
-}
 
 std::array<std::unique_ptr<File>, 256>& Files() {
-  // The mapper outlives the files: they hand it their windows when they go.
-  static WindowMapper& mapper = Mapper();
   static std::array<std::unique_ptr<File>, 256> files;
-  (void)mapper;
   return files;
 }
 
@@ -177,8 +102,11 @@ struct Fault {
   int error;
 };
 
+constexpr size_t kFaultOps = static_cast<size_t>(FaultOp::kThread) + 1;
+
 struct FaultState {
-  std::array<long, 8> counts{};
+  std::mutex mutex;  // threads are started (and counted) on any thread
+  std::array<long, kFaultOps> counts{};
   std::vector<Fault> armed;
 };
 
@@ -187,24 +115,28 @@ FaultState& Faults() {
   return state;
 }
 
-// Counts one operation; the DOS error of a fault armed for it, else 0.
-int CountOp(FaultOp op) {
-  FaultState& f = Faults();
-  long n = ++f.counts[static_cast<size_t>(op)];
-  for (auto it = f.armed.begin(); it != f.armed.end(); ++it) {
-    if (it->op == op && it->at == n) {
-      int error = it->error;
-      f.armed.erase(it);
-      return error;
-    }
-  }
-  return 0;
-}
-
 File* Get(int number) {
   if (number < 1 || number > 255) return nullptr;
   return Files()[static_cast<size_t>(number)].get();
 }
+
+// Runs one request of the layer: memory that cannot be had is error 7, and no exception leaves.
+template <typename Body>
+int Guarded(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  } catch (...) {
+    return 57;
+  }
+}
+
+// A write past the process's file size limit raises SIGXFSZ, whose default action ends the
+// program. Caught by a handler that does nothing, the write fails with EFBIG instead, which is a
+// full disk (61) like any other. A handler rather than SIG_IGN: an ignored signal stays ignored in
+// the programs this one starts, a caught one does not.
+void OnFileSizeLimit(int) {}
 
 // Writes all n bytes at `position`; 0 or the DOS error.
 int WriteAll(int fd, const char* p, size_t n, int64_t position) {
@@ -221,10 +153,11 @@ int WriteAll(int fd, const char* p, size_t n, int64_t position) {
   return 0;
 }
 
-// The thread that writes the buffers handed over by WriteBuffer, in the order they came.
+// The thread that writes the buffers handed over by WriteBuffer, in the order they came. It is
+// started with the first buffer handed over, and only when the program works on several threads.
 class BackgroundWriter {
  public:
-  BackgroundWriter() : thread_(QuietThread([this] { Run(); })) {}
+  BackgroundWriter() = default;
   BackgroundWriter(const BackgroundWriter&) = delete;
   BackgroundWriter& operator=(const BackgroundWriter&) = delete;
   ~BackgroundWriter() {
@@ -233,11 +166,24 @@ class BackgroundWriter {
       stop_ = true;
     }
     work_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
   }
 
-  // Queues the first `count` bytes of `buffer` for `position` of f; `buffer` gets a spare one.
-  void HandOver(File& f, std::vector<char>& buffer, size_t count, int64_t position) {
+  // True when buffers can be handed over: the writer's thread runs. False when the program does
+  // all its work on its own thread, or the thread cannot be started.
+  bool Available() {
+    const bool threads = WorkerCount() > 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!tried_ && threads) {
+      tried_ = true;
+      thread_ = QuietThread([this] { Run(); });
+    }
+    return thread_.joinable();
+  }
+
+  // Queues the first `count` bytes of `buffer` for `position` of f; `buffer` gets a spare one of
+  // the same size. 0, or 7 when no memory can be had for it (then nothing is handed over).
+  int HandOver(File& f, std::vector<char>& buffer, size_t count, int64_t position) {
     const size_t size = buffer.size();
     std::unique_lock<std::mutex> lock(mutex_);
     // A few buffers in flight keep the disk busy; more would only take memory.
@@ -245,21 +191,37 @@ class BackgroundWriter {
       work_.notify_one();
       done_.wait(lock, [&f] { return f.handedOver < kInFlight; });
     }
-    jobs_.push_back(Job{&f, position, count, std::move(buffer)});
-    ++f.handedOver;
-    buffer.clear();
-    for (auto it = spare_.begin(); it != spare_.end(); ++it) {
-      if (it->size() == size) {
-        buffer = std::move(*it);
-        spare_.erase(it);
+    // The buffer that comes back, and the job's place, are had before anything is handed over.
+    std::vector<char> other;
+    for (size_t i = 0; i < spares_; ++i) {
+      if (spare_[i].size() == size) {
+        other = std::move(spare_[i]);
+        spare_[i] = std::move(spare_[--spares_]);
         break;
       }
     }
+    try {
+      if (other.size() != size) {
+        lock.unlock();
+        other.assign(size, '\0');
+        lock.lock();
+      }
+      jobs_.emplace_back();
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
+    Job& job = jobs_.back();
+    job.file = &f;
+    job.position = position;
+    job.count = count;
+    job.bytes = std::move(buffer);
+    buffer = std::move(other);
+    ++f.handedOver;
     // The thread is woken for two buffers at a time: each wake-up costs the caller a system call.
     const bool wake = jobs_.size() >= 2;
     lock.unlock();
     if (wake) work_.notify_one();
-    if (buffer.size() != size) buffer.assign(size, '\0');
+    return 0;
   }
 
   // Waits until every buffer of f is written; the first error of one, or 0.
@@ -281,9 +243,9 @@ class BackgroundWriter {
   static constexpr int kInFlight = 4;
 
   struct Job {
-    File* file;
-    int64_t position;
-    size_t count;
+    File* file = nullptr;
+    int64_t position = 0;
+    size_t count = 0;
     std::vector<char> bytes;
   };
 
@@ -301,7 +263,7 @@ class BackgroundWriter {
       lock.lock();
       if (e != 0 && job.file->lateError == 0) job.file->lateError = e;
       --job.file->handedOver;
-      if (spare_.size() < 4) spare_.push_back(std::move(job.bytes));
+      if (spares_ < spare_.size()) spare_[spares_++] = std::move(job.bytes);
       done_.notify_all();
     }
   }
@@ -309,8 +271,10 @@ class BackgroundWriter {
   std::mutex mutex_;
   std::condition_variable work_, done_;
   std::deque<Job> jobs_;
-  std::vector<std::vector<char>> spare_;
+  std::array<std::vector<char>, 4> spare_;
+  size_t spares_ = 0;
   bool stop_ = false;
+  bool tried_ = false;
   std::thread thread_;
 };
 
@@ -425,106 +389,47 @@ int ReadFull(int fd, char* out, size_t count, int64_t position, size_t& got) {
   return 0;
 }
 
-// ReadView without a mapping: the bytes from `from` to `end` in f.copy, those already there kept.
-int CopyView(File& f, int64_t from, int64_t end, const char*& data) {
-  const int64_t have = f.copyPos + static_cast<int64_t>(f.copy.size());
-  int64_t next = from;
-  if (from >= f.copyPos && from <= have) {
-    f.copy.erase(f.copy.begin(), f.copy.begin() + (from - f.copyPos));
-    next = have;
-  } else {
-    f.copy.clear();
-  }
-  f.copyPos = from;
-  f.copy.resize(static_cast<size_t>(end - from));
-  if (next < end) {
-    size_t got = 0;
-    if (int e = ReadFull(f.fd, f.copy.data() + (next - from), static_cast<size_t>(end - next), next,
-                         got);
-        e != 0) {
-      f.copy.clear();
-      return e;
-    }
-    next += static_cast<int64_t>(got);
-  }
-  f.copy.resize(static_cast<size_t>(next - from));
-  data = f.copy.data();
-  return 0;
-}
-
-bool InMap(const File& f, int64_t from, int64_t end) {
-  return f.map != nullptr && from >= f.mapPos && end <= f.mapPos + static_cast<int64_t>(f.mapLen);
-}
-
+// ReadView: the bytes from `from` up to `end` (fewer at the file's end) in the file's view
+// buffer; those from `from` on that are there already are kept, the rest is read.
 int DoView(File& f, int64_t from, size_t count, const char*& data, size_t& got) {
   got = 0;
   const int64_t pos = f.position;
   int64_t end = pos + static_cast<int64_t>(count);
-  if (InMap(f, from, end)) {
-    data = f.map + (from - f.mapPos);
-    got = count;
-    f.position = end;
-    return 0;
+  const int64_t have = f.viewPos + static_cast<int64_t>(f.viewLen);
+  if (end > have) {
+    // No more room than the file has bytes.
+    struct stat st {};
+    if (fstat(f.fd, &st) != 0) return ErrnoToDos(errno, 72);
+    end = std::max(pos, std::min(end, static_cast<int64_t>(st.st_size)));
   }
-  // Only bytes the file holds now are mapped: a mapped page past its end cannot be read.
-  struct stat st {};
-  if (fstat(f.fd, &st) != 0) return ErrnoToDos(errno, 72);
-  const int64_t size = static_cast<int64_t>(st.st_size);
-  end = std::max(pos, std::min(end, size));
   if (!f.sequential) {
     f.sequential = true;
     posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
-  if (InMap(f, from, end)) {
-    data = f.map + (from - f.mapPos);
-  } else if (end == from) {
-    data = "";  // nothing in view
-  } else {
-    if (!f.unmappable) {
-      static const int64_t page = sysconf(_SC_PAGESIZE);
-      const int64_t start = from - from % page;
-      // A whole window when the file has it, so that the next reads find their bytes mapped.
-      const int64_t stop = std::max(end, std::min(size, pos + kViewWindow));
-      // The window mapped ahead, when it holds what is asked for.
-      File::Ahead next = Mapper().Take(f);
-      if (next.map != nullptr &&
-          (next.pos > from || next.pos + static_cast<int64_t>(next.len) < end)) {
-        Mapper().Unmap(next.map, next.len);
-        next.map = nullptr;
-      }
-      f.Unmap();
-      if (next.map != nullptr) {
-        f.map = next.map;
-        f.mapLen = next.len;
-        f.mapPos = next.pos;
-      } else {
-        f.map = MapPages(f.fd, start, static_cast<size_t>(stop - start), true);
-        if (f.map != nullptr) {
-          f.mapLen = static_cast<size_t>(stop - start);
-          f.mapPos = start;
-        } else {
-          f.unmappable = true;
-        }
-      }
-      // The next window starts a little before this one ends, so that the bytes a reader keeps
-      // in view with the new ones (from `from` on) are mostly in it too. Only bytes the file
-      // holds now are mapped.
-      const int64_t mapEnd = f.mapPos + static_cast<int64_t>(f.mapLen);
-      if (f.map != nullptr && mapEnd < size) {
-        const int64_t nextStart = std::max(f.mapPos, (mapEnd - kAheadOverlap) / page * page);
-        const int64_t nextStop = std::min(size, nextStart + kViewWindow + kAheadOverlap);
-        Mapper().MapAhead(f, nextStart, static_cast<size_t>(nextStop - nextStart));
-      }
-    }
-    if (f.map != nullptr) {
-      data = f.map + (from - f.mapPos);
-    } else {
-      if (int e = CopyView(f, from, end, data); e != 0) return e;
-      end = std::max(pos, f.copyPos + static_cast<int64_t>(f.copy.size()));
-    }
+  size_t kept = 0;
+  if (from >= f.viewPos && from <= have) {
+    kept = static_cast<size_t>(have - from);
+    if (from > f.viewPos)
+      std::memmove(f.view.data.get(), f.view.data.get() + (from - f.viewPos), kept);
   }
-  got = static_cast<size_t>(end - pos);
-  f.position = end;
+  f.viewPos = from;
+  f.viewLen = kept;
+  const int64_t next = from + static_cast<int64_t>(kept);
+  if (next < end) {
+    f.view.Reserve(static_cast<size_t>(end - from), kept);
+    size_t read = 0;
+    if (int e =
+            ReadFull(f.fd, f.view.data.get() + kept, static_cast<size_t>(end - next), next, read);
+        e != 0) {
+      f.viewLen = 0;
+      return e;
+    }
+    f.viewLen = kept + read;
+  }
+  data = f.viewLen > 0 ? f.view.data.get() : "";
+  const int64_t stop = std::min(end, f.viewPos + static_cast<int64_t>(f.viewLen));
+  got = static_cast<size_t>(std::max(stop, pos) - pos);
+  f.position = pos + static_cast<int64_t>(got);
   return 0;
 }
 
@@ -542,50 +447,82 @@ std::array<std::optional<SpaceOverride>, 26>& SpaceOverrides() {
 
 }  // namespace
 
-// ---- Files
-// ---------------------------------------------------------------------------------------
+namespace internal {
+
+int CountOp(FaultOp op) {
+  FaultState& f = Faults();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  long n = ++f.counts[static_cast<size_t>(op)];
+  for (auto it = f.armed.begin(); it != f.armed.end(); ++it) {
+    if (it->op == op && it->at == n) {
+      int error = it->error;
+      f.armed.erase(it);
+      return error;
+    }
+  }
+  return 0;
+}
+
+void CatchFileSizeLimit() {
+  struct sigaction current {};
+  if (sigaction(SIGXFSZ, nullptr, &current) != 0) return;
+  // A program's own choice (a handler, or ignoring it) stays.
+  if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction caught {};
+  caught.sa_handler = OnFileSizeLimit;
+  sigemptyset(&caught.sa_mask);
+  caught.sa_flags = SA_RESTART;
+  sigaction(SIGXFSZ, &caught, nullptr);
+}
+
+}  // namespace internal
+
+// ---- Files --------------------------------------------------------------------------------------
 
 int Open(int number, std::string_view path, OpenMode mode, int recordLength) {
-  if (int e = CountOp(FaultOp::kOpen); e != 0) return e;
-  if (number < 1 || number > 255) return 52;
-  if (Get(number) != nullptr) return 55;
-  if (mode == OpenMode::kRandom && recordLength < 1) return 54;
-  Resolved r;
-  if (int e = Resolve(path, r, false); e != 0) return e;
-  if (r.exists && r.isDir) return 75;
-  if (!r.exists && mode == OpenMode::kInput) return 53;
-  int flags = O_CLOEXEC | O_NOFOLLOW;
-  switch (mode) {
-    case OpenMode::kInput:
-      flags |= O_RDONLY;
-      break;
-    case OpenMode::kOutput:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
-      break;
-    case OpenMode::kAppend:
-      flags |= O_WRONLY | O_CREAT;
-      break;
-    case OpenMode::kBinary:
-    case OpenMode::kRandom:
-      flags |= O_RDWR | O_CREAT;
-      break;
-  }
-  int fd = ::open(r.host.c_str(), flags, 0666);
-  if (fd < 0) return ErrnoToDos(errno, 53);
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    int e = ErrnoToDos(errno, 57);
-    ::close(fd);
-    return e;
-  }
-  auto f = std::make_unique<File>();
-  f->fd = fd;
-  f->mode = mode;
-  f->recordLength = recordLength;
-  f->size = static_cast<int64_t>(st.st_size);
-  f->position = mode == OpenMode::kAppend ? f->size : 0;
-  Files()[static_cast<size_t>(number)] = std::move(f);
-  return 0;
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kOpen); e != 0) return e;
+    if (number < 1 || number > 255) return 52;
+    if (Get(number) != nullptr) return 55;
+    if (mode == OpenMode::kRandom && recordLength < 1) return 54;
+    Resolved r;
+    if (int e = Resolve(path, r, false); e != 0) return e;
+    if (r.exists && r.isDir) return 75;
+    if (!r.exists && mode == OpenMode::kInput) return 53;
+    int flags = O_CLOEXEC | O_NOFOLLOW;
+    switch (mode) {
+      case OpenMode::kInput:
+        flags |= O_RDONLY;
+        break;
+      case OpenMode::kOutput:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+      case OpenMode::kAppend:
+        flags |= O_WRONLY | O_CREAT;
+        break;
+      case OpenMode::kBinary:
+      case OpenMode::kRandom:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    }
+    if (mode != OpenMode::kInput) CatchFileSizeLimit();
+    auto f = std::make_unique<File>();
+    int fd = ::open(r.host.c_str(), flags, 0666);
+    if (fd < 0) return ErrnoToDos(errno, 53);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+      int e = ErrnoToDos(errno, 57);
+      ::close(fd);
+      return e;
+    }
+    f->fd = fd;
+    f->mode = mode;
+    f->recordLength = recordLength;
+    f->size = static_cast<int64_t>(st.st_size);
+    f->position = mode == OpenMode::kAppend ? f->size : 0;
+    Files()[static_cast<size_t>(number)] = std::move(f);
+    return 0;
+  });
 }
 
 namespace {
@@ -596,7 +533,6 @@ int CloseFile(int number) {
   auto& slot = Files()[static_cast<size_t>(number)];
   if (!slot) return injected;
   int e = WriteBack(*slot);
-  slot->Unmap();  // the window mapped ahead is made from the descriptor
   if (::close(slot->fd) != 0 && e == 0) e = ErrnoToDos(errno, 57);
   slot.reset();
   return injected != 0 ? injected : e;
@@ -605,12 +541,12 @@ int CloseFile(int number) {
 }  // namespace
 
 int Close(int number) {
-  return CloseFile(number);
+  return Guarded([&] { return CloseFile(number); });
 }
 
 void CloseAll() {
   for (int n = 1; n <= 255; ++n) {
-    if (Get(n) != nullptr) CloseFile(n);
+    if (Get(n) != nullptr) Close(n);
   }
 }
 
@@ -620,103 +556,97 @@ bool IsOpen(int number) {
 
 int ReadAt(int number, int64_t position, void* buffer, size_t count, size_t& got) {
   got = 0;
-  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
-  File* f = Get(number);
-  if (f == nullptr) return 52;
-  if (!CanRead(*f)) return 54;
-  if (position < 0) return 63;
-  return DoRead(*f, position, static_cast<char*>(buffer), count, got);
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+    File* f = Get(number);
+    if (f == nullptr) return 52;
+    if (!CanRead(*f)) return 54;
+    if (position < 0) return 63;
+    return DoRead(*f, position, static_cast<char*>(buffer), count, got);
+  });
 }
 
 int WriteAt(int number, int64_t position, std::string_view bytes) {
-  if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
-  File* f = Get(number);
-  if (f == nullptr) return 52;
-  if (!CanWrite(*f)) return 54;
-  if (position < 0) return 63;
-  return DoWrite(*f, position, bytes);
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
+    File* f = Get(number);
+    if (f == nullptr) return 52;
+    if (!CanWrite(*f)) return 54;
+    if (position < 0) return 63;
+    return DoWrite(*f, position, bytes);
+  });
 }
 
 int Read(int number, void* buffer, size_t count, size_t& got) {
   got = 0;
-  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
-  File* f = Get(number);
-  if (f == nullptr) return 52;
-  if (!CanRead(*f)) return 54;
-  int e = DoRead(*f, f->position, static_cast<char*>(buffer), count, got);
-  f->position += static_cast<int64_t>(got);
-  return e;
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+    File* f = Get(number);
+    if (f == nullptr) return 52;
+    if (!CanRead(*f)) return 54;
+    int e = DoRead(*f, f->position, static_cast<char*>(buffer), count, got);
+    f->position += static_cast<int64_t>(got);
+    return e;
+  });
 }
 
 int Write(int number, std::string_view bytes) {
-  if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
-  File* f = Get(number);
-  if (f == nullptr) return 52;
-  if (!CanWrite(*f)) return 54;
-  int e = DoWrite(*f, f->position, bytes);
-  if (e == 0) f->position += static_cast<int64_t>(bytes.size());
-  return e;
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
+    File* f = Get(number);
+    if (f == nullptr) return 52;
+    if (!CanWrite(*f)) return 54;
+    int e = DoWrite(*f, f->position, bytes);
+    if (e == 0) f->position += static_cast<int64_t>(bytes.size());
+    return e;
+  });
 }
 
 int ReadView(int number, int64_t from, size_t count, const char*& data, size_t& got) {
   got = 0;
-  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
-  File* f = Get(number);
-  if (f == nullptr) return 52;
-  if (f->mode != OpenMode::kInput) return 54;
-  if (from < 0 || from > f->position) return 63;
-  return DoView(*f, from, count, data, got);
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+    File* f = Get(number);
+    if (f == nullptr) return 52;
+    if (f->mode != OpenMode::kInput) return 54;
+    if (from < 0 || from > f->position) return 63;
+    return DoView(*f, from, count, data, got);
+  });
 }
 
 int HoldView(int number, int64_t position, size_t count, HeldView& view) {
   ReleaseView(view);
-  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
-  File* f = Get(number);
-  if (f == nullptr) return 52;
-  if (!CanRead(*f)) return 54;
-  if (position < 0) return 63;
-  Settle(*f);
-  if (!f->wbuf.empty()) {
-    if (int e = WriteBack(*f); e != 0) return e;
-  }
-  struct stat st {};
-  if (fstat(f->fd, &st) != 0) return ErrnoToDos(errno, 72);
-  const int64_t size = static_cast<int64_t>(st.st_size);
-  const int64_t end = std::max(position, std::min(position + static_cast<int64_t>(count), size));
-  if (end == position) {
-    view.data = "";
-    return 0;
-  }
-  if (!f->unmappable) {
-    static const int64_t page = sysconf(_SC_PAGESIZE);
-    const int64_t start = position - position % page;
-    // Not populated: the pages come in on the thread that reads them.
-    view.map = MapPages(f->fd, start, static_cast<size_t>(end - start), false);
-    if (view.map != nullptr) {
-      view.mapLength = static_cast<size_t>(end - start);
-      view.data = view.map + (position - start);
-      view.length = static_cast<size_t>(end - position);
-      return 0;
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+    File* f = Get(number);
+    if (f == nullptr) return 52;
+    if (!CanRead(*f)) return 54;
+    if (position < 0) return 63;
+    Settle(*f);
+    if (!f->wbuf.empty()) {
+      if (int e = WriteBack(*f); e != 0) return e;
     }
-    f->unmappable = true;
-  }
-  view.copy.resize(static_cast<size_t>(end - position));
-  size_t got = 0;
-  if (int e = ReadFull(f->fd, view.copy.data(), view.copy.size(), position, got); e != 0) {
-    view.copy.clear();
-    return e;
-  }
-  view.copy.resize(got);
-  view.data = view.copy.data();
-  view.length = got;
-  return 0;
+    // No more room than the file has bytes there.
+    struct stat st {};
+    if (fstat(f->fd, &st) != 0) return ErrnoToDos(errno, 72);
+    const int64_t size = static_cast<int64_t>(st.st_size);
+    const int64_t end = std::max(position, std::min(position + static_cast<int64_t>(count), size));
+    const size_t want = static_cast<size_t>(end - position);
+    if (want > view.capacity) {
+      view.bytes.reset();
+      view.capacity = 0;
+      view.bytes.reset(new char[want]);
+      view.capacity = want;
+    }
+    size_t got = 0;
+    if (int e = ReadFull(f->fd, view.bytes.get(), want, position, got); e != 0) return e;
+    view.data = got > 0 ? view.bytes.get() : "";
+    view.length = got;
+    return 0;
+  });
 }
 
 void ReleaseView(HeldView& view) {
-  if (view.map != nullptr) Mapper().Unmap(view.map, view.mapLength);
-  view.map = nullptr;
-  view.mapLength = 0;
-  view.copy.clear();
   view.data = nullptr;
   view.length = 0;
 }
@@ -730,56 +660,68 @@ int Seek(int number, int64_t position) {
 }
 
 int WriteBuffer(int number, std::vector<char>& buffer, size_t count) {
-  if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
-  File* f = Get(number);
-  if (f == nullptr) return 52;
-  if (!CanWrite(*f)) return 54;
-  if (count > buffer.size()) return 63;
-  if (f->writeError != 0) return f->writeError;
-  if (f->background) {
-    if (int e = Background().LateError(*f); e != 0) {
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
+    File* f = Get(number);
+    if (f == nullptr) return 52;
+    if (!CanWrite(*f)) return 54;
+    if (count > buffer.size()) return 63;
+    if (f->writeError != 0) return f->writeError;
+    if (f->background) {
+      if (int e = Background().LateError(*f); e != 0) {
+        f->writeError = e;
+        return e;
+      }
+    }
+    if (count == 0) return 0;
+    const int64_t end = f->position + static_cast<int64_t>(count);
+    DropStaleReadAhead(*f, f->position, end);
+    // Bytes still in the write buffer belong before these.
+    if (!f->wbuf.empty()) {
+      if (int e = WriteBack(*f); e != 0) return e;
+    }
+    if (Background().Available()) {
+      f->background = true;
+      if (int e = Background().HandOver(*f, buffer, count, f->position); e != 0) return e;
+    } else if (int e = WriteAll(f->fd, buffer.data(), count, f->position); e != 0) {
+      // Without the writer's thread the caller writes; the error stays as a failed write-back.
       f->writeError = e;
       return e;
     }
-  }
-  if (count == 0) return 0;
-  const int64_t end = f->position + static_cast<int64_t>(count);
-  DropStaleReadAhead(*f, f->position, end);
-  // Bytes still in the write buffer belong before these.
-  if (!f->wbuf.empty()) {
-    if (int e = WriteBack(*f); e != 0) return e;
-  }
-  f->background = true;
-  Background().HandOver(*f, buffer, count, f->position);
-  f->position = end;
-  f->size = std::max(f->size, end);
-  return 0;
+    f->position = end;
+    f->size = std::max(f->size, end);
+    return 0;
+  });
 }
 
 int ReadRecord(int number, int64_t record, std::string& bytes) {
   bytes.clear();
-  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
-  File* f = Get(number);
-  if (f == nullptr) return 52;
-  if (!CanRead(*f)) return 54;
-  if (record < 1) return 63;
-  bytes.assign(static_cast<size_t>(f->recordLength), '\0');
-  size_t got = 0;
-  int e = DoRead(*f, (record - 1) * f->recordLength, bytes.data(), bytes.size(), got);
-  if (e != 0) bytes.clear();
-  return e;
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+    File* f = Get(number);
+    if (f == nullptr) return 52;
+    if (!CanRead(*f)) return 54;
+    if (record < 1) return 63;
+    bytes.assign(static_cast<size_t>(f->recordLength), '\0');
+    size_t got = 0;
+    int e = DoRead(*f, (record - 1) * f->recordLength, bytes.data(), bytes.size(), got);
+    if (e != 0) bytes.clear();
+    return e;
+  });
 }
 
 int WriteRecord(int number, int64_t record, std::string_view bytes) {
-  if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
-  File* f = Get(number);
-  if (f == nullptr) return 52;
-  if (!CanWrite(*f)) return 54;
-  if (record < 1) return 63;
-  if (bytes.size() > static_cast<size_t>(f->recordLength)) return 50;
-  std::string padded(bytes);
-  padded.resize(static_cast<size_t>(f->recordLength), '\0');
-  return DoWrite(*f, (record - 1) * f->recordLength, padded);
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
+    File* f = Get(number);
+    if (f == nullptr) return 52;
+    if (!CanWrite(*f)) return 54;
+    if (record < 1) return 63;
+    if (bytes.size() > static_cast<size_t>(f->recordLength)) return 50;
+    std::string padded(bytes);
+    padded.resize(static_cast<size_t>(f->recordLength), '\0');
+    return DoWrite(*f, (record - 1) * f->recordLength, padded);
+  });
 }
 
 int Length(int number, int64_t& length) {
@@ -790,48 +732,54 @@ int Length(int number, int64_t& length) {
 }
 
 int Flush(int number) {
-  int injected = CountOp(FaultOp::kFlush);
-  File* f = Get(number);
-  if (f == nullptr) return injected != 0 ? injected : 52;
-  if (injected != 0) {
-    // As a failed write-back: the buffered bytes are lost and the error stays with the file.
-    Settle(*f);
-    f->wbuf.clear();
-    if (f->writeError == 0) f->writeError = injected;
-    return injected;
-  }
-  if (int e = WriteBack(*f); e != 0) return e;
-  if (!CanWrite(*f)) return 0;
-  // What was written reaches stable storage; a host that cannot make it so has lost it.
-  int r = 0;
-  do {
-    r = ::fsync(f->fd);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0 && errno != EINVAL && errno != EROFS) {
-    f->writeError = ErrnoToDos(errno, 57);
-    return f->writeError;
-  }
-  return 0;
+  return Guarded([&] {
+    int injected = CountOp(FaultOp::kFlush);
+    File* f = Get(number);
+    if (f == nullptr) return injected != 0 ? injected : 52;
+    if (injected != 0) {
+      // As a failed write-back: the buffered bytes are lost and the error stays with the file.
+      Settle(*f);
+      f->wbuf.clear();
+      if (f->writeError == 0) f->writeError = injected;
+      return injected;
+    }
+    if (int e = WriteBack(*f); e != 0) return e;
+    if (!CanWrite(*f)) return 0;
+    // What was written reaches stable storage; a host that cannot make it so has lost it.
+    int r = 0;
+    do {
+      r = ::fsync(f->fd);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0 && errno != EINVAL && errno != EROFS) {
+      f->writeError = ErrnoToDos(errno, 57);
+      return f->writeError;
+    }
+    return 0;
+  });
 }
 
 int StampOf(int number, FileStamp& stamp) {
-  File* f = Get(number);
-  if (f == nullptr) return 52;
-  Settle(*f);
-  struct stat st {};
-  if (fstat(f->fd, &st) != 0) return ErrnoToDos(errno, 57);
-  stamp.size = static_cast<int64_t>(st.st_size);
-  stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-  return 0;
+  return Guarded([&] {
+    File* f = Get(number);
+    if (f == nullptr) return 52;
+    Settle(*f);
+    struct stat st {};
+    if (fstat(f->fd, &st) != 0) return ErrnoToDos(errno, 57);
+    stamp.size = static_cast<int64_t>(st.st_size);
+    stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return 0;
+  });
 }
 
 int DeleteFile(std::string_view path) {
-  Resolved r;
-  if (int e = Resolve(path, r, false); e != 0) return e;
-  if (!r.exists) return 53;
-  if (r.isDir) return 75;
-  if (unlink(JoinHost(r.parent, r.names.back()).c_str()) != 0) return ErrnoToDos(errno, 53);
-  return 0;
+  return Guarded([&] {
+    Resolved r;
+    if (int e = Resolve(path, r, false); e != 0) return e;
+    if (!r.exists) return 53;
+    if (r.isDir) return 75;
+    if (unlink(JoinHost(r.parent, r.names.back()).c_str()) != 0) return ErrnoToDos(errno, 53);
+    return 0;
+  });
 }
 
 namespace {
@@ -875,68 +823,78 @@ int ResolvePair(std::string_view oldPath, std::string_view newPath, EntryPair& p
 }  // namespace
 
 int RenameFile(std::string_view oldPath, std::string_view newPath) {
-  if (int e = CountOp(FaultOp::kRename); e != 0) return e;
-  EntryPair pair;
-  if (int e = ResolvePair(oldPath, newPath, pair); e != 0) return e;
-  if (pair.exists) return 58;
-  if (::rename(pair.src.c_str(), pair.dst.c_str()) != 0) return ErrnoToDos(errno, 53);
-  return 0;
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kRename); e != 0) return e;
+    EntryPair pair;
+    if (int e = ResolvePair(oldPath, newPath, pair); e != 0) return e;
+    if (pair.exists) return 58;
+    if (::rename(pair.src.c_str(), pair.dst.c_str()) != 0) return ErrnoToDos(errno, 53);
+    return 0;
+  });
 }
 
 int RenameOver(std::string_view oldPath, std::string_view newPath) {
-  if (int e = CountOp(FaultOp::kRename); e != 0) return e;
-  EntryPair pair;
-  if (int e = ResolvePair(oldPath, newPath, pair); e != 0) return e;
-  if (pair.exists && pair.isDir) return 75;
-  if (::rename(pair.src.c_str(), pair.dst.c_str()) != 0) return ErrnoToDos(errno, 53);
-  return 0;
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kRename); e != 0) return e;
+    EntryPair pair;
+    if (int e = ResolvePair(oldPath, newPath, pair); e != 0) return e;
+    if (pair.exists && pair.isDir) return 75;
+    if (::rename(pair.src.c_str(), pair.dst.c_str()) != 0) return ErrnoToDos(errno, 53);
+    return 0;
+  });
 }
 
 int LinkFile(std::string_view existingPath, std::string_view newPath) {
-  if (int e = CountOp(FaultOp::kLink); e != 0) return e;
-  EntryPair pair;
-  if (int e = ResolvePair(existingPath, newPath, pair); e != 0) return e;
-  if (pair.exists || pair.sameEntry) return 58;
-  if (::linkat(AT_FDCWD, pair.src.c_str(), AT_FDCWD, pair.dst.c_str(), 0) != 0) {
-    switch (errno) {
-      case EPERM:
-      case EOPNOTSUPP:
-      case EMLINK:
-      case ENOSYS:
-      case EXDEV:
-        return 75;
-      default:
-        return ErrnoToDos(errno, 53);
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kLink); e != 0) return e;
+    EntryPair pair;
+    if (int e = ResolvePair(existingPath, newPath, pair); e != 0) return e;
+    if (pair.exists || pair.sameEntry) return 58;
+    if (::linkat(AT_FDCWD, pair.src.c_str(), AT_FDCWD, pair.dst.c_str(), 0) != 0) {
+      switch (errno) {
+        case EPERM:
+        case EOPNOTSUPP:
+        case EMLINK:
+        case ENOSYS:
+        case EXDEV:
+          return 75;
+        default:
+          return ErrnoToDos(errno, 53);
+      }
     }
-  }
-  return 0;
+    return 0;
+  });
 }
 
 int EntryName(std::string_view path, std::string& hostName) {
-  if (int e = CountOp(FaultOp::kLookup); e != 0) return e;
-  Resolved r;
-  if (int e = Resolve(path, r, false); e != 0) return e;
-  if (!r.exists) return 53;
-  if (r.names.empty()) return 75;  // a root has no entry
-  hostName = r.names.back();
-  return 0;
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kLookup); e != 0) return e;
+    Resolved r;
+    if (int e = Resolve(path, r, false); e != 0) return e;
+    if (!r.exists) return 53;
+    if (r.names.empty()) return 75;  // a root has no entry
+    hostName = r.names.back();
+    return 0;
+  });
 }
 
 int FlushFolder(std::string_view path) {
-  if (int e = CountOp(FaultOp::kFlush); e != 0) return e;
-  Resolved r;
-  if (int e = Resolve(path, r, false); e != 0) return e;
-  if (!r.exists || !r.isDir) return 76;
-  const int fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return ErrnoToDos(errno, 76);
-  int result = 0;
-  do {
-    result = ::fsync(fd);
-  } while (result != 0 && errno == EINTR);
-  // A file system that keeps no folder on stable storage (EINVAL) has nothing to put there.
-  const int e = result != 0 && errno != EINVAL && errno != EROFS ? ErrnoToDos(errno, 57) : 0;
-  ::close(fd);
-  return e;
+  return Guarded([&] {
+    if (int e = CountOp(FaultOp::kFlush); e != 0) return e;
+    Resolved r;
+    if (int e = Resolve(path, r, false); e != 0) return e;
+    if (!r.exists || !r.isDir) return 76;
+    const int fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrnoToDos(errno, 76);
+    int result = 0;
+    do {
+      result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    // A file system that keeps no folder on stable storage (EINVAL) has nothing to put there.
+    const int e = result != 0 && errno != EINVAL && errno != EROFS ? ErrnoToDos(errno, 57) : 0;
+    ::close(fd);
+    return e;
+  });
 }
 
 // ---- The scratch file
@@ -987,16 +945,18 @@ void InstallScratchHandlers() {
 }  // namespace
 
 int SetScratchFile(std::string_view path) {
-  Resolved r;
-  if (int e = Resolve(path, r, false); e != 0) return e;
-  if (r.names.empty()) return 75;
-  const std::string host = JoinHost(r.parent, r.names.back());
-  if (host.size() > PATH_MAX) return 64;
-  g_scratchSet = 0;
-  std::memcpy(g_scratch, host.c_str(), host.size() + 1);
-  InstallScratchHandlers();
-  g_scratchSet = 1;
-  return 0;
+  return Guarded([&] {
+    Resolved r;
+    if (int e = Resolve(path, r, false); e != 0) return e;
+    if (r.names.empty()) return 75;
+    const std::string host = JoinHost(r.parent, r.names.back());
+    if (host.size() > PATH_MAX) return 64;
+    g_scratchSet = 0;
+    std::memcpy(g_scratch, host.c_str(), host.size() + 1);
+    InstallScratchHandlers();
+    g_scratchSet = 1;
+    return 0;
+  });
 }
 
 void KeepScratchFile() {
@@ -1010,13 +970,15 @@ void RemoveScratchFile() {
 }
 
 int FileSize(std::string_view path, int64_t& size) {
-  Resolved r;
-  if (int e = Resolve(path, r, false); e != 0) return e;
-  if (!r.exists || r.isDir) return 53;
-  struct stat st {};
-  if (stat(r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
-  size = static_cast<int64_t>(st.st_size);
-  return 0;
+  return Guarded([&] {
+    Resolved r;
+    if (int e = Resolve(path, r, false); e != 0) return e;
+    if (!r.exists || r.isDir) return 53;
+    struct stat st {};
+    if (stat(r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+    size = static_cast<int64_t>(st.st_size);
+    return 0;
+  });
 }
 
 // ---- Disk space
@@ -1042,21 +1004,23 @@ DiskFree DiskFreeFromBytes(uint64_t freeBytes, uint64_t totalBytes) {
 }
 
 int DiskSpace(char letter, DiskFree& free) {
-  if (letter == 0) letter = CurrentDrive();
-  letter = Upper(letter);
-  if (!DriveExists(letter)) return 68;
-  if (const auto& o = SpaceOverrides()[static_cast<size_t>(letter - 'A')]; o) {
-    free = o->registers ? o->figures : DiskFreeFromBytes(o->freeBytes, o->totalBytes);
+  return Guarded([&] {
+    if (letter == 0) letter = CurrentDrive();
+    letter = Upper(letter);
+    if (!DriveExists(letter)) return 68;
+    if (const auto& o = SpaceOverrides()[static_cast<size_t>(letter - 'A')]; o) {
+      free = o->registers ? o->figures : DiskFreeFromBytes(o->freeBytes, o->totalBytes);
+      return 0;
+    }
+    std::string root;
+    if (int e = DriveRoot(letter, root); e != 0) return e;
+    struct statvfs vfs {};
+    if (statvfs(root.c_str(), &vfs) != 0) return ErrnoToDos(errno, 71);
+    uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+    free = DiskFreeFromBytes(static_cast<uint64_t>(vfs.f_bavail) * unit,
+                             static_cast<uint64_t>(vfs.f_blocks) * unit);
     return 0;
-  }
-  std::string root;
-  if (int e = DriveRoot(letter, root); e != 0) return e;
-  struct statvfs vfs {};
-  if (statvfs(root.c_str(), &vfs) != 0) return ErrnoToDos(errno, 71);
-  uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
-  free = DiskFreeFromBytes(static_cast<uint64_t>(vfs.f_bavail) * unit,
-                           static_cast<uint64_t>(vfs.f_blocks) * unit);
-  return 0;
+  });
 }
 
 void SetHostSpace(char letter, uint64_t freeBytes, uint64_t totalBytes) {
@@ -1086,19 +1050,27 @@ void ClearDiskSpaceOverrides() {
 
 void InjectFault(FaultOp op, long n, int error) {
   FaultState& f = Faults();
+  std::lock_guard<std::mutex> lock(f.mutex);
   // Counting starts afresh; faults armed earlier keep their place in the sequence.
   for (auto& armed : f.armed) armed.at -= f.counts[static_cast<size_t>(armed.op)];
   f.counts.fill(0);
-  if (n >= 1 && error != 0) f.armed.push_back(Fault{op, n, error});
+  try {
+    if (n >= 1 && error != 0) f.armed.push_back(Fault{op, n, error});
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void ClearFaults() {
-  Faults().armed.clear();
-  Faults().counts.fill(0);
+  FaultState& f = Faults();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  f.armed.clear();
+  f.counts.fill(0);
 }
 
 long OperationCount(FaultOp op) {
-  return Faults().counts[static_cast<size_t>(op)];
+  FaultState& f = Faults();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  return f.counts[static_cast<size_t>(op)];
 }
 
 }  // namespace platform::dos

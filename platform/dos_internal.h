@@ -48,4 +48,11 @@ bool Inside(const std::string& root, const std::string& path);
 std::string JoinHost(const std::string& dir, const std::string& name);
 int FollowEntry(const std::string& root, const std::string& entry, std::string& real, bool& isDir);
 
+// Counts one operation for the fault injection; the DOS error of a fault armed for it, else 0.
+// Safe on any thread.
+int CountOp(FaultOp op);
+// Makes a write past the process's file size limit fail with EFBIG (a full disk, 61) instead of
+// ending the program with SIGXFSZ, unless the program has chosen an action of its own for it.
+void CatchFileSizeLimit();
+
 }  // namespace platform::dos::internal

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "platform/dos_internal.h"
 #include "platform/plain.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -10,6 +11,8 @@
 namespace platform {
 
 void StartForUser() {
+  // A write past the file size limit is a full disk, not the end of the program.
+  dos::internal::CatchFileSizeLimit();
   // A terminal that cannot move its cursor shows the screens as a pipe does, one after another.
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) &&
       TerminalCanAddressCursor(std::getenv("TERM"))) {

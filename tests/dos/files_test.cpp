@@ -360,10 +360,6 @@ TEST_F(FileTest, ReadViewKeepsTheAskedBytesInViewAcrossWindows) {
   }
 }
 
-// The threads the file layer starts (background writer, window mapper) block every signal, so the
-// terminal's signals reach the program's own thread, which holds them back while it writes a
-// frame: a stop or an interrupt handled on another thread could restore the terminal in the
-// middle of an escape sequence.
 // Views held apart from the file's position: the bytes asked for (fewer at the end), valid after
 // the file is closed and on another thread, each one a counted read.
 TEST_F(FileTest, HeldViewsKeepTheirBytesUntilReleased) {
@@ -421,6 +417,10 @@ TEST_F(FileTest, HoldViewAndSeekErrors) {
   EXPECT_EQ(byte, '2');
 }
 
+// The threads the platform starts (a worker, the background writer) block the terminal's signals,
+// so they reach the program's own thread, which holds them back while it writes a frame: a stop
+// or an interrupt handled on another thread could restore the terminal in the middle of an escape
+// sequence.
 TEST_F(FileTest, ThePlatformsThreadsLeaveSignalsToTheProgramsThread) {
   // A worker thread, held in its job until the test ends.
   std::promise<void> looked;
@@ -442,7 +442,7 @@ TEST_F(FileTest, ThePlatformsThreadsLeaveSignalsToTheProgramsThread) {
   ASSERT_EQ(dos::Open(2, "SIG.DAT", dos::OpenMode::kInput), 0);
   const char* data = nullptr;
   size_t got = 0;
-  ASSERT_EQ(dos::ReadView(2, 0, 64 * 1024, data, got), 0);  // the next window is mapped ahead
+  ASSERT_EQ(dos::ReadView(2, 0, 64 * 1024, data, got), 0);
   int others = 0;
   for (const auto& task : fs::directory_iterator("/proc/self/task")) {
     if (task.path().filename() == std::to_string(getpid())) continue;
@@ -458,6 +458,6 @@ TEST_F(FileTest, ThePlatformsThreadsLeaveSignalsToTheProgramsThread) {
           << "signal " << sig << " open in thread " << task.path().filename();
     }
   }
-  EXPECT_GE(others, 3);  // the writer, the mapper and a worker
+  EXPECT_GE(others, 2);  // the writer and a worker
   EXPECT_EQ(dos::Close(2), 0);
 }

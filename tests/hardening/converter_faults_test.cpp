@@ -53,9 +53,9 @@ struct Outcome {
 };
 
 // One whole run: Y to "Begin checking file", N to the delete question, with the n-th operation
-// of `op` failing with `error` (n 0: no fault); `pieces`: the page converted in pieces of 600
-// bytes on worker threads.
-Outcome RunOnce(const Page& page, FaultOp op, long n, int error, bool pieces = false) {
+// of `op` failing with `error` (n 0: no fault); `workers` above 0: the page converted in pieces
+// of 600 bytes, that many at a time on worker threads.
+Outcome RunOnce(const Page& page, FaultOp op, long n, int error, int workers = 0) {
   TempDrive disk('C');
   disk.Write("WEB/PAGE.HTM", page.original);
   Machine& machine = hardening::InstallMachine();
@@ -70,7 +70,7 @@ Outcome RunOnce(const Page& page, FaultOp op, long n, int error, bool pieces = f
   pagemend::Tuning.pieceBytes = 600;
   pagemend::Tuning.pieceMargin = 100;
   pagemend::Tuning.pieceLookahead = 200;
-  pagemend::Tuning.pieceWorkers = pieces ? 3 : 0;
+  pagemend::Tuning.pieceWorkers = workers;
   EXPECT_EQ(platform::dos::ChangeDirectory("C:\\WEB"), 0);
   Outcome run;
   run.status = hardening::Run([&] {
@@ -104,15 +104,15 @@ TEST(ConverterFaults, EveryFailingFileOperationLeavesThePageWholeAndIsReported) 
   const FaultOp ops[] = {FaultOp::kOpen,  FaultOp::kRead,  FaultOp::kWrite,
                          FaultOp::kFlush, FaultOp::kClose, FaultOp::kRename};
   const int errors[] = {61, 72, 71};
-  for (const bool pieces : {false, true}) {
+  for (const int workers : {0, 1, 3}) {
     for (FaultOp op : ops) {
       for (int error : errors) {
         long failures = 0;
         long n = 1;
         for (;; ++n) {
           SCOPED_TRACE(std::string(OpName(op)) + " #" + std::to_string(n) + " error " +
-                       std::to_string(error) + (pieces ? " in pieces" : ""));
-          const Outcome run = RunOnce(page, op, n, error, pieces);
+                       std::to_string(error) + " on " + std::to_string(workers) + " workers");
+          const Outcome run = RunOnce(page, op, n, error, workers);
           // The page is never lost, and BWTEMP.WEB takes its place only after a whole conversion.
           ASSERT_TRUE(run.pageThere);
           if (run.page == page.converted) {
@@ -134,8 +134,8 @@ TEST(ConverterFaults, EveryFailingFileOperationLeavesThePageWholeAndIsReported) 
           EXPECT_EQ(run.page, page.original);
           ASSERT_LT(n, 1000);
         }
-        std::printf("converter sweep %-6s error %d%s: %ld runs, %ld failing\n", OpName(op), error,
-                    pieces ? " in pieces" : "", n, failures);
+        std::printf("converter sweep %-6s error %d on %d workers: %ld runs, %ld failing\n",
+                    OpName(op), error, workers, n, failures);
         EXPECT_GT(failures, 0);
       }
     }

@@ -20,6 +20,7 @@ Machine* current = nullptr;
 
 std::string Machine::ReadKeyNoWait() {
   Snap();
+  if (onPoll) onPoll();
   if (!keys.empty() && keys.front().when <= now) {
     idlePolls_ = 0;
     return Take();
@@ -151,6 +152,8 @@ const char* OpName(platform::dos::FaultOp op) {
       return "link";
     case FaultOp::kLookup:
       return "lookup";
+    case FaultOp::kThread:
+      return "thread";
   }
   return "?";
 }

@@ -22,6 +22,8 @@ class Machine final : public platform::Backend {
   std::deque<Key> keys;
   std::vector<std::string> screens;  // the 25 rows of each screen shown, joined
   double now = 36000.0;
+  // Called at every keyboard poll (the converter polls between stretches of the page).
+  std::function<void()> onPoll;
 
   void Present(const platform::ScreenState&, bool) override { Snap(); }
   std::string ReadKeyNoWait() override;

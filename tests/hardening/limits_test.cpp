@@ -1,0 +1,158 @@
+// pagemend itself, run as a program under the host's resource limits: a file size limit below the
+// converted page, and address space limits from barely enough to start up to plenty (threads
+// that cannot be started, buffers that cannot be had). Whatever the limit, the program ends with
+// a status of its own: converted with the page in place, or a failure status with the page as it
+// was. Never a signal, never an abort.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "machine.h"
+
+extern char** environ;
+
+namespace {
+
+using hardening::TempDrive;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // the sanitizers need far more address space than a limit allows
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Page {
+  std::string original, converted;
+  explicit Page(int lines) {
+    for (int i = 0; i < lines; ++i) {
+      original += "<p>" + std::to_string(i) + " <IMG SRC=\"pictures/Photograph.JPEG\"></p>\r\n";
+      converted += "<p>" + std::to_string(i) + " <IMG SRC=\"Photogra.JPG\"></p>\r\n";
+    }
+  }
+};
+
+struct Ended {
+  bool exited = false;  // by exit, not by a signal
+  int status = -1;      // exit status, or the signal's number
+  std::string output;
+};
+
+// Runs pagemend on page.htm in `folder` with the keys Y (begin) and N (keep OLDWEB.HTM), under
+// the limits given, with VARNO_WORKERS set to `workers` ("" leaves the setting out).
+Ended RunPagemend(const TempDrive& disk, const std::vector<std::pair<int, rlim_t>>& limits,
+                  const std::string& workers) {
+  const std::string program = std::string(VARNO_BINARY_DIR) + "/pagemend/pagemend";
+  const std::string folder = disk.Host("web");
+  const std::string outPath = disk.Host("out.txt");
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "VARNO_", 6) != 0) env.emplace_back(*e);
+  }
+  if (!workers.empty()) env.push_back("VARNO_WORKERS=" + workers);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string name = "page.htm";
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), name.data(), nullptr};
+  int keys[2];
+  if (pipe(keys) != 0) return {};
+  if (write(keys[1], "YN", 2) != 2) return {};
+  close(keys[1]);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (const auto& [resource, value] : limits) {
+      const rlimit limit{value, value};
+      if (setrlimit(resource, &limit) != 0) _exit(120);
+    }
+    if (chdir(folder.c_str()) != 0) _exit(121);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || dup2(keys[0], 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(122);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(keys[0]);
+  Ended ended;
+  int raw = 0;
+  if (pid < 0 || waitpid(pid, &raw, 0) != pid) return ended;
+  ended.exited = WIFEXITED(raw);
+  ended.status = ended.exited ? WEXITSTATUS(raw) : WTERMSIG(raw);
+  ended.output = disk.Read("out.txt");
+  return ended;
+}
+
+class LimitsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access((std::string(VARNO_BINARY_DIR) + "/pagemend/pagemend").c_str(), X_OK) != 0) {
+      GTEST_SKIP() << "pagemend is not built";
+    }
+  }
+};
+
+// The converted page would be larger than the file size limit: the write fails as on a full
+// disk, the program says so and ends with the write failure status. Under the smaller limit even
+// the screens it prints (standard output is a file here) cannot all be written.
+TEST_F(LimitsTest, FileSizeLimitIsAFullDisk) {
+  const Page page(40'000);
+  for (const rlim_t limit : {64 * 1024, 2 * 1024}) {
+    for (const std::string workers : {"", "0"}) {
+      SCOPED_TRACE("VARNO_WORKERS=" + workers + " limit " + std::to_string(limit));
+      TempDrive disk('C');
+      disk.Write("web/page.htm", page.original);
+      const Ended ended = RunPagemend(disk, {{RLIMIT_FSIZE, limit}}, workers);
+      ASSERT_TRUE(ended.exited) << "ended by signal " << ended.status;
+      EXPECT_EQ(ended.status, 8);
+      if (limit > ended.output.size()) {
+        EXPECT_NE(ended.output.find("disk full"), std::string::npos) << ended.output;
+      }
+      EXPECT_EQ(disk.Read("web/page.htm"), page.original);
+      EXPECT_FALSE(disk.Exists("web/OLDWEB.HTM"));
+    }
+  }
+}
+
+// From an address space just above what starting up takes to one with room for everything, on
+// worker threads and without: threads and buffers that cannot be had change the way the page is
+// converted or end the run with a failure status, never anything else.
+TEST_F(LimitsTest, AddressSpaceLimitsEndInAStatusOfTheProgramsOwn) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer needs more address space than any limit here";
+  const Page page(40'000);
+  for (const std::string workers : {"", "1", "0"}) {
+    int converted = 0;
+    for (rlim_t megabytes = 12; megabytes <= 124; megabytes += 16) {
+      SCOPED_TRACE("VARNO_WORKERS=" + workers + " address space " + std::to_string(megabytes) +
+                   " MB");
+      TempDrive disk('C');
+      disk.Write("web/page.htm", page.original);
+      const Ended ended = RunPagemend(disk, {{RLIMIT_AS, megabytes << 20}}, workers);
+      ASSERT_TRUE(ended.exited) << "ended by signal " << ended.status << "\n" << ended.output;
+      if (ended.status == 0) {
+        ++converted;
+        EXPECT_EQ(disk.Read("web/page.htm"), page.converted);
+        EXPECT_EQ(disk.Read("web/OLDWEB.HTM"), page.original);
+      } else {
+        EXPECT_GE(ended.status, 6) << ended.output;
+        EXPECT_LE(ended.status, 10) << ended.output;
+        EXPECT_NE(ended.output.find(" ERROR: Cannot "), std::string::npos) << ended.output;
+        EXPECT_EQ(disk.Read("web/page.htm"), page.original);
+        EXPECT_FALSE(disk.Exists("web/OLDWEB.HTM"));
+      }
+    }
+    EXPECT_GT(converted, 0) << "VARNO_WORKERS=" << workers;
+  }
+}
+
+}  // namespace
