@@ -19,6 +19,8 @@ void ReportError(const std::string& what) {
 
 std::string DosErrorText(int error) {
   switch (error) {
+    case 7:
+      return "out of memory";
     case 53:
       return "file not found";
     case 57:

@@ -325,7 +325,8 @@ void FinishConversion() {
     platform::Locate(kFilesRow, 1);
     platform::SetColors(ColorScheme[7], DarkScheme[6]);
     varnolib::BlankRows(1);
-    PrintAt(kFilesRow, 1, " " + summary + ". ");
+    // Cut to the row, so that large counts do not run on into the delete question's row.
+    PrintAt(kFilesRow, 1, (" " + summary + ". ").substr(0, 80));
     OutputLines.push_back(summary);
     for (const std::string& note : plan.notes) OutputLines.push_back(note);
     if (plan.failed > 0) ReportError("could not copy " + std::to_string(plan.failed) + " file(s)");
