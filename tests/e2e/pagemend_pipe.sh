@@ -45,7 +45,7 @@ grep -qF " YES  NO " "$work/out" || fail "no chooser"
 grep -qF "DONE" "$work/out" || fail "no DONE"
 grep -qF " Delete old Web file now saved as OLDWEB.HTM  ?   YES  NO" "$work/out" ||
   fail "no delete question"
-grep -qF "Changes made:   5" "$work/out" || fail "change count"
+grep -qF "Changes made:   6" "$work/out" || fail "change count"
 converted_ok "$work/p/$name"
 cmp -s "$work/p/OLDWEB.HTM" "$work/original.html" || fail "OLDWEB.HTM is not the old page"
 [ ! -e "$work/p/pw" ] && [ ! -e "$work/pw" ] || fail "a shell ran part of the page name"

@@ -74,7 +74,7 @@ case "$(row 12)" in
   "║   Reading character position:   $(stat -c %s "$work/original.html") "*) ;;
   *) echo "row 12 is: [$(row 12)]"; exit 1 ;;
 esac
-expect_row 14 "║   Changes made:   5                                                          ║"
+expect_row 14 "║   Changes made:   6                                                          ║"
 expect_row 20 " Delete old Web file now saved as OLDWEB.HTM  ?   YES  NO"
 
 # N keeps the old page.
@@ -92,7 +92,7 @@ cd "$work/p"
 cmp -s OLDWEB.HTM "$work/original.html" || { echo "OLDWEB.HTM is not the old page"; exit 1; }
 for ref in 'SRC="Picture1.gif"' 'src="PHOTO.JPG"' 'SRC="backgrou.jpe"' 'SRC="ALongFil.GIF"' \
            'SRC="my.pho"' 'SRC="pic.gif"' 'HREF="longpage.htm"' 'SRC="banner.png"' \
-           'ALIGN="left" SRC="ALongFileName.GIF"' 'href="http://www.example.com/travel/summer.html"'; do
+           'ALIGN="left" SRC="ALongFil.GIF"' 'href="http://www.example.com/travel/summer.html"'; do
   grep -qF -- "$ref" "$name" || { echo "converted page lacks $ref"; exit 1; }
 done
 [ ! -e BWTEMP.WEB ] || { echo "BWTEMP.WEB left behind"; exit 1; }

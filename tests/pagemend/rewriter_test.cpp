@@ -230,6 +230,17 @@ const std::vector<Case>& Cases() {
        "<script>document.write('<img src=\"LongPict.gif\">')</script>", 1},
       {"text of TEXTAREA is read as tags too", "<textarea><a href=LongPagename.html></textarea>",
        "<textarea><a href=LongPage.htm></textarea>", 1},
+      // The examples of the user documentation.
+      {"documented examples",
+       "<P><IMG SRC=\"images/LongPicture.gif\"><img alt=\"logo\" src='pics/Photo.JPEG'>"
+       "<a  href=docs/longpagename.html#part2><body background=\"img/Tile.gif\">"
+       "<frame src=\"http://example.com/Frame.html\"><img data-src=\"LongPicture.gif\">"
+       "<img src=\"banner.png\">",
+       "<P><IMG SRC=\"LongPict.gif\"><img alt=\"logo\" src='Photo.JPG'>"
+       "<a  href=longpage.htm><body background=\"Tile.gif\">"
+       "<frame src=\"http://example.com/Frame.html\"><img data-src=\"LongPicture.gif\">"
+       "<img src=\"banner.png\">",
+       3},
       {"tag spans line ends", "<IMG\r\n SRC=\r\n\"LongFileName.gif\">",
        "<IMG\r\n SRC=\r\n\"LongFile.gif\">", 1},
   };
