@@ -53,24 +53,30 @@ bool ShortenReference(std::string_view reference, ShortName& name) {
   const size_t length = static_cast<size_t>(b + n - r);
   // The base name: up to the first "." and at most 8 characters.
   size_t s = 0;
-  while (s < length && s < 8 && r[s] != '.') ++s;
-  std::memcpy(name.bytes.data(), r, s);
+  while (s < length && s < 8 && r[s] != '.') {
+    name.bytes[s] = r[s];
+    ++s;
+  }
   name.size = s;
   // The extension: from the first "." at s or later, the final character not looked at.
   if (s + 1 < length) {
     if (const char* dot = byte_search::FindByte(r + s, length - 1 - s, '.'); dot != nullptr) {
       const char* e = dot;
       size_t extension = static_cast<size_t>(r + length - e);
-      if (extension == 5 && std::memcmp(e, ".JPEG", 5) == 0) {
+      if (extension == 5 && e[1] == 'J' && e[2] == 'P' && e[3] == 'E' && e[4] == 'G') {
         e = ".JPG";
         extension = 4;
       }
       extension = std::min<size_t>(extension, 4);
-      std::memcpy(name.bytes.data() + s, e, extension);
+      for (size_t i = 0; i < extension; ++i) name.bytes[s + i] = e[i];
       name.size += extension;
     }
   }
-  name.counted = name.view() != std::string_view(r, length);
+  // Mostly the new name is shorter; when it is not, it is compared byte by byte (a call of
+  // memcmp would cost more than the comparison).
+  bool same = name.size == length;
+  for (size_t i = 0; same && i < length; ++i) same = name.bytes[i] == r[i];
+  name.counted = !same;
   return true;
 }
 

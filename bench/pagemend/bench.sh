@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Converts generated saved web pages of realistic markup (bench/pagemend/make_page.py) with
-# pagemend through a pipe (printf 'YN' | pagemend page.htm >/dev/null: Y begins, N keeps
-# OLDWEB.HTM), side by side in one run with `cat page > out` and a perl one-liner doing a
+# pagemend through a pipe (printf 'Y' | pagemend page.htm >/dev/null: Y begins; the input has run
+# out at the delete question, which then keeps OLDWEB.HTM, so the figures are those of the
+# conversion and the swap: an N typed there would add the chooser's 0.3-second pause), side by side in one run with `cat page > out` and a perl one-liner doing a
 # comparable rewrite. pagemend runs twice: as it is (a large page converted in pieces on worker
 # threads) and with VARNO_WORKERS=0 (all of it on the program's thread). Each round runs every
 # command once, on a fresh copy of the page (copied untimed); the figures are the medians over
@@ -68,9 +69,9 @@ for size in "${sizes[@]}"; do
     eval "$fresh"
     timed "$work/t-cat" "cat '$dir/page.htm' > '$dir/out'"
     eval "$fresh"
-    timed "$work/t-pm" "cd '$dir' && printf 'YN' | '$bin' page.htm >/dev/null"
+    timed "$work/t-pm" "cd '$dir' && printf 'Y' | '$bin' page.htm >/dev/null"
     eval "$fresh"
-    timed "$work/t-pm0" "cd '$dir' && printf 'YN' | VARNO_WORKERS=0 '$bin' page.htm >/dev/null"
+    timed "$work/t-pm0" "cd '$dir' && printf 'Y' | VARNO_WORKERS=0 '$bin' page.htm >/dev/null"
     eval "$fresh"
     timed "$work/t-perl" "perl -p '$work/rewrite.pl' '$dir/page.htm' > '$dir/out'"
   done
