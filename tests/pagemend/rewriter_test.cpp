@@ -3,6 +3,8 @@
 // with large or tiny buffers, in pieces on worker threads) and through the byte-by-byte model.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -316,6 +318,22 @@ TEST_P(EveryWay, ConvertsEveryCase) {
     EXPECT_EQ(got.status, -1) << c.what;
     EXPECT_EQ(got.output, c.output) << c.what;
     EXPECT_EQ(got.changes, c.changes) << c.what;
+  }
+}
+
+std::string SourceFile(const std::string& relative) {
+  std::ifstream in(std::string(VARNO_SOURCE_DIR) + "/tests/pagemend/pages/" + relative,
+                   std::ios::binary);
+  EXPECT_TRUE(in.good()) << relative;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Saved pages as real sites write them (a manual page with navigation, image maps, forms, code
+// examples and a comment; a frameset), with their conversions checked by hand.
+TEST_P(EveryWay, ConvertsRealLookingPages) {
+  for (const char* name : {"manual", "frames"}) {
+    const Converted got = Run(SourceFile(std::string(name) + ".html"));
+    EXPECT_EQ(got.output, SourceFile(std::string(name) + ".converted.html")) << name;
   }
 }
 
