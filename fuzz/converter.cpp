@@ -1,7 +1,8 @@
-// The converter's byte loop (ConvertPage) on arbitrary pages, with small and odd buffer sizes and
-// keys arriving during the conversion: no crash, no read outside the page, and the output equals
-// that of a plain byte-by-byte model of the rewriter (so every byte outside a rewritten reference
-// reaches the output unchanged and in order). A quit confirmed during the conversion leaves in
+// The converter (ConvertPage) on arbitrary pages, with small and odd buffer sizes, pieces on
+// worker threads and keys arriving during the conversion: no crash, no read outside the page,
+// and the output and change count equal those of a plain byte-by-byte model of the rewriter (so
+// every byte outside a rewritten reference reaches the output unchanged and in order), both on
+// the program's thread alone and in pieces. A quit confirmed during the conversion leaves in
 // BWTEMP.WEB the model's output of the steps up to the last byte consumed.
 //
 // Input: byte 0 picks the read buffer, write buffer and poll stretch; byte 1 picks the keys

@@ -13,14 +13,16 @@
 
 namespace pagemend::byte_search {
 
-// The first `c` among the n bytes at p, or nullptr.
-inline const char* FindByte(const char* p, size_t n, char c) {
+// The first `c` among the n bytes at p, or nullptr. `room` (at least n) bytes are readable from
+// p on: a short search ends with one look at 16 bytes where they are there.
+inline const char* FindByte(const char* p, size_t n, char c, size_t room) {
 #if defined(__SSE2__)
   const __m128i needle = _mm_set1_epi8(c);
   size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  for (; i < n && room - i >= 16; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
+    if (n - i < 16) mask &= (1u << (n - i)) - 1;
     if (mask != 0) return p + i + static_cast<size_t>(__builtin_ctz(mask));
   }
   for (; i < n; ++i) {
@@ -28,25 +30,38 @@ inline const char* FindByte(const char* p, size_t n, char c) {
   }
   return nullptr;
 #else
+  (void)room;
   return static_cast<const char*>(std::memchr(p, c, n));
 #endif
 }
 
-// The last `c` among the n bytes at p, or nullptr.
-inline const char* FindLastByte(const char* p, size_t n, char c) {
+inline const char* FindByte(const char* p, size_t n, char c) {
+  return FindByte(p, n, c, n);
+}
+
+// The last `c` among the n bytes at p, or nullptr; `room` as for FindByte.
+inline const char* FindLastByte(const char* p, size_t n, char c, size_t room) {
 #if defined(__SSE2__)
   const __m128i needle = _mm_set1_epi8(c);
+  const auto matches = [&](size_t at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
+  };
   size_t i = n;
   for (; i >= 16; i -= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 16));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
+    const unsigned mask = matches(i - 16);
     if (mask != 0) return p + i - 16 + (31 - static_cast<size_t>(__builtin_clz(mask)));
+  }
+  if (i > 0 && room >= 16) {
+    const unsigned mask = matches(0) & ((1u << i) - 1);
+    return mask != 0 ? p + (31 - static_cast<size_t>(__builtin_clz(mask))) : nullptr;
   }
   while (i > 0) {
     if (p[--i] == c) return p + i;
   }
   return nullptr;
 #else
+  (void)room;
   return static_cast<const char*>(memrchr(p, c, n));
 #endif
 }

@@ -26,7 +26,8 @@ using page_io::writer;
 // The reference at positions from .. to - 1 gets its new name, if it has one.
 inline void Rename(int64_t from, int64_t to) {
   ShortName name;
-  if (!ShortenReference({page.At(from), static_cast<size_t>(to - from)}, name)) return;
+  const size_t readable = static_cast<size_t>(page.End() - from);
+  if (!ShortenReference({page.At(from), static_cast<size_t>(to - from)}, readable, name)) return;
   if (name.counted) ++ChangeCount;
   progress::changesDue = true;
   const char* value = page.At(from);

@@ -47,7 +47,12 @@ struct ShortName {
   bool counted = false;
   std::string_view view() const { return {bytes.data(), size}; }
 };
-// False when the reference stays as it is.
-bool ShortenReference(std::string_view reference, ShortName& name);
+// False when the reference stays as it is. `readable` (at least the reference's size) bytes may
+// be read from reference.data() on: where more than the reference is there, the searches in it
+// are quicker.
+bool ShortenReference(std::string_view reference, size_t readable, ShortName& name);
+inline bool ShortenReference(std::string_view reference, ShortName& name) {
+  return ShortenReference(reference, reference.size(), name);
+}
 
 }  // namespace pagemend

@@ -43,9 +43,6 @@ namespace tag_reader {
 inline bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
-inline bool IsLetter(char c) {
-  return static_cast<uint8_t>((c | 0x20) - 'a') < 26;
-}
 
 // Bytes that end a tag's name (kTagName) or an attribute's name (kAttributeName), and the bytes
 // that end an unquoted value (kUnquoted).

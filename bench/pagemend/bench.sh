@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Converts generated saved web pages (20 MB and 200 MB of markup with many image and link tags)
-# with pagemend in plain mode (printf 'Y' | pagemend page.htm: Y goes on; the input has run out
-# at the delete question, which then keeps OLDWEB.HTM), side by side with
-# `cat page > out`, `dd bs=256K` (a copy through read and write, where cat may copy inside the
-# kernel) and a perl one-liner doing a comparable rewrite, and reports the best wall time of a
-# few runs and pagemend's peak memory. pagemend runs twice: as it is (a large page converted in
-# pieces on worker threads) and with VARNO_WORKERS=0 (all of it on the program's thread).
+# Converts generated saved web pages of realistic markup (bench/pagemend/make_page.py) with
+# pagemend through a pipe (printf 'Y' | pagemend page.htm >/dev/null: Y begins; the input has run
+# out at the delete question, which then keeps OLDWEB.HTM, so the figures are those of the
+# conversion and the swap: an N typed there would add the chooser's 0.3-second pause), side by side in one run with `cat page > out` and a perl one-liner doing a
+# comparable rewrite. pagemend runs twice: as it is (a large page converted in pieces on worker
+# threads) and with VARNO_WORKERS=0 (all of it on the program's thread). Each round runs every
+# command once, on a fresh copy of the page (copied untimed); the figures are the medians over
+# the rounds of each command's wall time, CPU time (user + system) and peak memory (maximum
+# resident set, from /usr/bin/time), and the ratios of pagemend's medians to cat's.
 #
 #   bench/pagemend/bench.sh [SIZE_MB ...]     (default: 20 200)
 # Environment: VARNO_BINARY_DIR (default build/default, built when pagemend is missing),
-#              BENCH_DIR (default a temporary folder, removed afterwards), RUNS (default 3).
+#              BENCH_DIR (default a temporary folder, removed afterwards), RUNS (default 5).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${VARNO_BINARY_DIR:-$here/build/default}"
@@ -19,7 +21,8 @@ bin="$build/pagemend/pagemend"
 if [ ! -x "$bin" ]; then
   (cd "$here" && cmake --preset default >/dev/null && cmake --build --preset default --target pagemend)
 fi
-runs="${RUNS:-3}"
+[ -x /usr/bin/time ] || { echo "bench.sh needs /usr/bin/time (GNU time)" >&2; exit 1; }
+runs="${RUNS:-5}"
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(20 200)
 if [ -n "${BENCH_DIR:-}" ]; then
@@ -30,41 +33,53 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
-# The rewrite perl does: the first quoted value after <IMG or <A HREF loses its path and its
-# fragment and gets an 8.3 name.
-perl_rewrite='s{(<(?:img|a href)[^"]*")(?:[^"#:]*/)?([^"#:/.]{0,8})[^"#:/.]*(\.[^"#:/.]{0,3})?[^"#:]*(?:#[^"]*)?"}{$1$2$3"}gi'
+# The rewrite perl does: a SRC, LOWSRC, HREF or BACKGROUND value loses its path and its fragment
+# and gets an 8.3 name.
+cat > "$work/rewrite.pl" <<'PERL'
+s{(\s(?:src|lowsrc|href|background)\s*=\s*["']?)(?:[^"'\s>#:]*/)?([^"'\s>#:/.]{0,8})[^"'\s>#:/.]*(\.[^"'\s>#:/.]{0,3})?[^"'\s>#:]*(?:\#[^"'\s>]*)?}{$1$2$3}gi;
+PERL
 
-# Best wall time (seconds) of a command over $runs runs; $prepare runs untimed before each.
-best() {
-  local prepare=$1 cmd=$2 b="" t
-  for _ in $(seq 1 "$runs"); do
-    eval "$prepare"
-    local t0=$EPOCHREALTIME
-    bash -c "$cmd" >/dev/null 2>&1 || true
-    local t1=$EPOCHREALTIME
-    t=$(awk "BEGIN{printf \"%.3f\", $t1 - $t0}")
-    if [ -z "$b" ] || awk "BEGIN{exit !($t < $b)}"; then b=$t; fi
-  done
-  echo "$b"
+# One timed run of a shell command: appends "wall cpu peak_kB" to the file $1.
+timed() {
+  local into=$1 cmd=$2
+  /usr/bin/time -o "$work/time" -f "%e %U %S %M" bash -c "$cmd" >/dev/null 2>&1 || true
+  awk '{printf "%.3f %.3f %d\n", $1, $2 + $3, $4}' "$work/time" >> "$into"
 }
 
-printf '%-8s %9s %9s %13s %14s %9s %13s %18s\n' "page" "cat (s)" "dd (s)" "pagemend (s)" \
-  "no workers (s)" "perl (s)" "pagemend/cat" "pagemend peak RSS"
+# The median of column $2 of file $1.
+median() {
+  sort -g -k"$2","$2" "$1" | awk -v c="$2" '{v[NR] = $c} END {
+    if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+ratio() { awk "BEGIN{printf \"%.2f\", $1 / ($2 > 0 ? $2 : 0.001)}"; }
+
+printf '%-8s | %-13s | %-23s | %-13s | %-7s | %-17s\n' "" "cat" "pagemend" \
+  "no workers" "perl" "pagemend / cat"
+printf '%-8s | %6s %6s | %6s %6s %9s | %6s %6s | %7s | %8s %8s\n' "page" "wall" "cpu" "wall" \
+  "cpu" "peak" "wall" "cpu" "wall" "wall" "cpu"
 for size in "${sizes[@]}"; do
   page="$work/page-$size.htm"
   [ -f "$page" ] || python3 "$here/bench/pagemend/make_page.py" "$size" "$page"
   dir="$work/run-$size"
   mkdir -p "$dir"
-  prep="rm -f '$dir'/*; cp '$page' '$dir/page.htm'"
-  t_cat=$(best "$prep" "cat '$dir/page.htm' > '$dir/out'")
-  t_dd=$(best "$prep" "dd if='$dir/page.htm' of='$dir/out' bs=256K status=none")
-  t_pm=$(best "$prep" "cd '$dir' && printf 'Y' | '$bin' page.htm")
-  t_pm0=$(best "$prep" "cd '$dir' && printf 'Y' | VARNO_WORKERS=0 '$bin' page.htm")
-  t_perl=$(best "$prep" "perl -pe '$perl_rewrite' '$dir/page.htm' > '$dir/out'")
-  eval "$prep"
-  (cd "$dir" && printf 'Y' | /usr/bin/time -o "$work/time" -f "%M" "$bin" page.htm >/dev/null)
-  rss=$(tail -n 1 "$work/time")
-  ratio=$(awk "BEGIN{printf \"%.2f\", $t_pm / ($t_cat > 0 ? $t_cat : 0.001)}")
-  printf '%-8s %9s %9s %13s %14s %9s %13s %15s kB\n' "${size} MB" "$t_cat" "$t_dd" "$t_pm" \
-    "$t_pm0" "$t_perl" "$ratio" "$rss"
+  rm -f "$work"/t-*
+  fresh="rm -f '$dir'/*; cp '$page' '$dir/page.htm'"
+  for _ in $(seq 1 "$runs"); do
+    eval "$fresh"
+    timed "$work/t-cat" "cat '$dir/page.htm' > '$dir/out'"
+    eval "$fresh"
+    timed "$work/t-pm" "cd '$dir' && printf 'Y' | '$bin' page.htm >/dev/null"
+    eval "$fresh"
+    timed "$work/t-pm0" "cd '$dir' && printf 'Y' | VARNO_WORKERS=0 '$bin' page.htm >/dev/null"
+    eval "$fresh"
+    timed "$work/t-perl" "perl -p '$work/rewrite.pl' '$dir/page.htm' > '$dir/out'"
+  done
+  cw=$(median "$work/t-cat" 1) cc=$(median "$work/t-cat" 2)
+  pw=$(median "$work/t-pm" 1) pc=$(median "$work/t-pm" 2) pk=$(median "$work/t-pm" 3)
+  zw=$(median "$work/t-pm0" 1) zc=$(median "$work/t-pm0" 2)
+  lw=$(median "$work/t-perl" 1)
+  printf '%-8s | %6s %6s | %6s %6s %6s kB | %6s %6s | %7s | %8s %8s\n' "${size} MB" "$cw" "$cc" \
+    "$pw" "$pc" "$pk" "$zw" "$zc" "$lw" "$(ratio "$pw" "$cw")" "$(ratio "$pc" "$cc")"
+  rm -f "$dir"/*
 done

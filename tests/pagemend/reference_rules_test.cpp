@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pagemend/byte_search.h"
 #include "pagemend/reference_rules.h"
 #include "pagemend/tag_reader.h"
 #include "rewriter_model.h"
@@ -41,6 +42,43 @@ TEST(PlanReference, GivesTheNewNameAndWhetherItCounts) {
     EXPECT_EQ(plan.rewritten, c.rewritten) << c.reference;
     EXPECT_EQ(plan.newName, c.newName) << c.reference;
     EXPECT_EQ(plan.counted, c.counted) << c.reference;
+  }
+}
+
+// The searches give the first and the last byte of the n asked for, whatever lies after them and
+// however many bytes may be read.
+TEST(ByteSearch, FindsOnlyWithinTheBytesAskedFor) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> coin(0, 3);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(80, 'x');
+    for (char& c : bytes) c = coin(rng) == 0 ? '/' : 'x';
+    const size_t n = static_cast<size_t>(round % 40);
+    const size_t room = n + static_cast<size_t>(round % 3) * 20;
+    const std::string_view asked(bytes.data(), n);
+    const size_t first = asked.find('/'), last = asked.rfind('/');
+    const char* f = pagemend::byte_search::FindByte(bytes.data(), n, '/', room);
+    const char* l = pagemend::byte_search::FindLastByte(bytes.data(), n, '/', room);
+    EXPECT_EQ(f == nullptr ? std::string_view::npos : static_cast<size_t>(f - bytes.data()), first);
+    EXPECT_EQ(l == nullptr ? std::string_view::npos : static_cast<size_t>(l - bytes.data()), last);
+  }
+}
+
+// The name plan gives the same with more bytes readable after the reference as without.
+TEST(ShortenReference, SameWhateverFollowsTheReference) {
+  const std::string page = "a/b/LongPicture.gif#x/y.z\"/q.gif:/#.html" + std::string(64, '/');
+  for (size_t from = 0; from < 20; ++from) {
+    for (size_t to = from; to < 40; ++to) {
+      const std::string_view ref(page.data() + from, to - from);
+      pagemend::ShortName alone, inPage;
+      const bool a = pagemend::ShortenReference(std::string(ref), alone);
+      const bool b = pagemend::ShortenReference(ref, page.size() - from, inPage);
+      ASSERT_EQ(a, b) << ref;
+      if (a) {
+        EXPECT_EQ(alone.view(), inPage.view()) << ref;
+        EXPECT_EQ(alone.counted, inPage.counted) << ref;
+      }
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 // with large or tiny buffers, in pieces on worker threads) and through the byte-by-byte model.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -230,6 +232,17 @@ const std::vector<Case>& Cases() {
        "<script>document.write('<img src=\"LongPict.gif\">')</script>", 1},
       {"text of TEXTAREA is read as tags too", "<textarea><a href=LongPagename.html></textarea>",
        "<textarea><a href=LongPage.htm></textarea>", 1},
+      // The examples of the user documentation.
+      {"documented examples",
+       "<P><IMG SRC=\"images/LongPicture.gif\"><img alt=\"logo\" src='pics/Photo.JPEG'>"
+       "<a  href=docs/longpagename.html#part2><body background=\"img/Tile.gif\">"
+       "<frame src=\"http://example.com/Frame.html\"><img data-src=\"LongPicture.gif\">"
+       "<img src=\"banner.png\">",
+       "<P><IMG SRC=\"LongPict.gif\"><img alt=\"logo\" src='Photo.JPG'>"
+       "<a  href=longpage.htm><body background=\"Tile.gif\">"
+       "<frame src=\"http://example.com/Frame.html\"><img data-src=\"LongPicture.gif\">"
+       "<img src=\"banner.png\">",
+       3},
       {"tag spans line ends", "<IMG\r\n SRC=\r\n\"LongFileName.gif\">",
        "<IMG\r\n SRC=\r\n\"LongFile.gif\">", 1},
   };
@@ -305,6 +318,22 @@ TEST_P(EveryWay, ConvertsEveryCase) {
     EXPECT_EQ(got.status, -1) << c.what;
     EXPECT_EQ(got.output, c.output) << c.what;
     EXPECT_EQ(got.changes, c.changes) << c.what;
+  }
+}
+
+std::string SourceFile(const std::string& relative) {
+  std::ifstream in(std::string(VARNO_SOURCE_DIR) + "/tests/pagemend/pages/" + relative,
+                   std::ios::binary);
+  EXPECT_TRUE(in.good()) << relative;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Saved pages as real sites write them (a manual page with navigation, image maps, forms, code
+// examples and a comment; a frameset), with their conversions checked by hand.
+TEST_P(EveryWay, ConvertsRealLookingPages) {
+  for (const char* name : {"manual", "frames"}) {
+    const Converted got = Run(SourceFile(std::string(name) + ".html"));
+    EXPECT_EQ(got.output, SourceFile(std::string(name) + ".converted.html")) << name;
   }
 }
 
