@@ -63,6 +63,10 @@ void TempWriter::Drain() {
 
 void TempWriter::Finish() {
   Drain();
+  // The last buffers may still be on their way to the file: a host error of theirs is a failed
+  // write of BWTEMP.WEB (a full disk), reported here rather than later as a failed flush. A write
+  // of no bytes waits for them and hands their error back.
+  WriteOut(nullptr, 0);
   active_ = false;
 }
 

@@ -106,10 +106,14 @@ class LimitsTest : public ::testing::Test {
 // disk, the program says so and ends with the write failure status. Under the smaller limit even
 // the screens it prints (standard output is a file here) cannot all be written.
 TEST_F(LimitsTest, FileSizeLimitIsAFullDisk) {
-  const Page page(40'000);
-  for (const rlim_t limit : {64 * 1024, 2 * 1024}) {
+  // A large page in pieces, and a small one whose output leaves in one buffer at the end (written
+  // in the background, so that its error comes back only after the conversion).
+  for (const auto& [lines, limit] :
+       {std::pair<int, rlim_t>{40'000, 64 * 1024}, {40'000, 2 * 1024}, {300, 4 * 1024}}) {
+    const Page page(lines);
     for (const std::string workers : {"", "0"}) {
-      SCOPED_TRACE("VARNO_WORKERS=" + workers + " limit " + std::to_string(limit));
+      SCOPED_TRACE("VARNO_WORKERS=" + workers + " limit " + std::to_string(limit) + ", " +
+                   std::to_string(lines) + " lines");
       TempDrive disk('C');
       disk.Write("web/page.htm", page.original);
       const Ended ended = RunPagemend(disk, {{RLIMIT_FSIZE, limit}}, workers);
