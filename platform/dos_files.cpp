@@ -822,26 +822,30 @@ int ResolvePair(std::string_view oldPath, std::string_view newPath, EntryPair& p
 
 }  // namespace
 
-int RenameFile(std::string_view oldPath, std::string_view newPath) {
+namespace {
+
+// A rename of the entry at oldPath to newPath; `over` lets it take the place of a file that
+// stands under the new name (never of a folder).
+int RenameEntry(std::string_view oldPath, std::string_view newPath, bool over) {
   return Guarded([&] {
     if (int e = CountOp(FaultOp::kRename); e != 0) return e;
     EntryPair pair;
     if (int e = ResolvePair(oldPath, newPath, pair); e != 0) return e;
-    if (pair.exists) return 58;
+    if (pair.exists && !over) return 58;
+    if (pair.exists && pair.isDir) return 75;
     if (::rename(pair.src.c_str(), pair.dst.c_str()) != 0) return ErrnoToDos(errno, 53);
     return 0;
   });
 }
 
+}  // namespace
+
+int RenameFile(std::string_view oldPath, std::string_view newPath) {
+  return RenameEntry(oldPath, newPath, false);
+}
+
 int RenameOver(std::string_view oldPath, std::string_view newPath) {
-  return Guarded([&] {
-    if (int e = CountOp(FaultOp::kRename); e != 0) return e;
-    EntryPair pair;
-    if (int e = ResolvePair(oldPath, newPath, pair); e != 0) return e;
-    if (pair.exists && pair.isDir) return 75;
-    if (::rename(pair.src.c_str(), pair.dst.c_str()) != 0) return ErrnoToDos(errno, 53);
-    return 0;
-  });
+  return RenameEntry(oldPath, newPath, true);
 }
 
 int LinkFile(std::string_view existingPath, std::string_view newPath) {

@@ -18,27 +18,14 @@
 #include "platform/workers.h"
 
 namespace dos = platform::dos;
+using testing_support::DriveCTest;
 using testing_support::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
 
-class FileTest : public ::testing::Test {
+class FileTest : public DriveCTest {
  protected:
-  void SetUp() override {
-    dos::CloseAll();
-    dos::ClearFaults();
-    dos::ClearDiskSpaceOverrides();
-    dos::ClearDrives();
-    dos::MapDrive('C', tmp.path().string());
-    ASSERT_EQ(dos::SelectDrive('C'), 0);
-    ASSERT_EQ(dos::ChangeDirectory("C:\\"), 0);
-  }
-  void TearDown() override {
-    dos::CloseAll();
-    dos::ClearFaults();
-    dos::ClearDiskSpaceOverrides();
-  }
   std::string ReadAll(int number, int64_t at, size_t count) {
     std::string out(count, '\0');
     size_t got = 0;
@@ -46,7 +33,6 @@ class FileTest : public ::testing::Test {
     out.resize(got);
     return out;
   }
-  TempFolder tmp;
 };
 
 TEST_F(FileTest, SequentialSmallWritesAndReadsRoundTrip) {

@@ -16,26 +16,12 @@
 #include "platform/workers.h"
 
 namespace dos = platform::dos;
+using testing_support::DriveCTest;
 using testing_support::TempFolder;
 
 namespace {
 
-class LimitsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dos::CloseAll();
-    dos::ClearFaults();
-    dos::ClearDrives();
-    dos::MapDrive('C', tmp.path().string());
-    ASSERT_EQ(dos::SelectDrive('C'), 0);
-    ASSERT_EQ(dos::ChangeDirectory("C:\\"), 0);
-  }
-  void TearDown() override {
-    dos::CloseAll();
-    dos::ClearFaults();
-  }
-  TempFolder tmp;
-};
+class LimitsTest : public DriveCTest {};
 
 std::string RandomBytes(size_t n, unsigned seed) {
   std::string s(n, '\0');

@@ -13,27 +13,18 @@
 #include "platform/headless.h"
 
 namespace dos = platform::dos;
+using testing_support::DriveCTest;
 using testing_support::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
 
-class StableFileTest : public ::testing::Test {
+class StableFileTest : public DriveCTest {
  protected:
-  void SetUp() override {
-    dos::CloseAll();
-    dos::ClearFaults();
-    dos::ClearDrives();
-    dos::MapDrive('C', tmp.path().string());
-    ASSERT_EQ(dos::SelectDrive('C'), 0);
-    ASSERT_EQ(dos::ChangeDirectory("C:\\"), 0);
-  }
   void TearDown() override {
     dos::KeepScratchFile();
-    dos::CloseAll();
-    dos::ClearFaults();
+    DriveCTest::TearDown();
   }
-  TempFolder tmp;
 };
 
 TEST_F(StableFileTest, RenameOverReplacesTheFileUnderTheNewName) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/dos.h"
+
 namespace testing_support {
 
 namespace fs = std::filesystem;
@@ -49,6 +51,28 @@ class TempFolder {
 
  private:
   fs::path path_;
+};
+
+// A test on drive C: mapped to a fresh temporary folder, with the file layer's files, faults and
+// disk-space overrides cleared before and after.
+class DriveCTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Clear();
+    platform::dos::ClearDrives();
+    platform::dos::MapDrive('C', tmp.path().string());
+    ASSERT_EQ(platform::dos::SelectDrive('C'), 0);
+    ASSERT_EQ(platform::dos::ChangeDirectory("C:\\"), 0);
+  }
+  void TearDown() override { Clear(); }
+  TempFolder tmp;
+
+ private:
+  static void Clear() {
+    platform::dos::CloseAll();
+    platform::dos::ClearFaults();
+    platform::dos::ClearDiskSpaceOverrides();
+  }
 };
 
 }  // namespace testing_support
