@@ -45,17 +45,20 @@ void ConvertPage();
 // Buffer sizes of the page reader and the output writer (bytes), and how many page bytes are
 // consumed between two keyboard polls. For tests; the defaults suit real pages.
 // Larger buffers mean fewer hand-overs to the file layer's writer, each of which costs system
-// calls; the page window is mapped, so its size costs no copy.
+// calls.
 struct ConverterTuning {
   size_t readBuffer = 1024 * 1024;
   size_t writeBuffer = 256 * 1024;
   size_t bytesPerPoll = 16 * 1024;
   // A page longer than pieceBytes is converted in pieces of that many bytes on worker threads
   // (0: never); a worker starts pieceMargin bytes before its piece and may read pieceLookahead
-  // bytes past its end (a tag that goes on beyond that is left to the program's thread).
-  size_t pieceBytes = 256 * 1024;
+  // bytes past its end (a tag that goes on beyond that is left to the program's thread). Each
+  // piece costs the threads a hand-over and a wake-up or two, so pieces are as large as the
+  // memory of the pieces at once (their views and outputs, and the outputs being written)
+  // allows; a tag that long is rare, so the lookahead reads little twice.
+  size_t pieceBytes = 512 * 1024;
   size_t pieceMargin = 4 * 1024;
-  size_t pieceLookahead = 32 * 1024;
+  size_t pieceLookahead = 8 * 1024;
   // Pieces converted at a time beside the program's thread: -1 as many as the machine has worker
   // threads (platform::WorkerCount), 0 none.
   int pieceWorkers = -1;

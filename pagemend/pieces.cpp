@@ -136,8 +136,9 @@ void ConvertInPieces() {
   const int64_t margin = static_cast<int64_t>(Tuning.pieceMargin);
   const int64_t lookahead = static_cast<int64_t>(Tuning.pieceLookahead);
   const size_t capacity = static_cast<size_t>(size + margin + lookahead);
-  // The piece being taken, one for each worker and one waiting.
-  line.slots = std::min<size_t>(kMaxPieces, static_cast<size_t>(PieceWorkers()) + 2);
+  // The piece being taken and one for each worker: more pieces waiting hold more memory and, on
+  // the bench pages, spare no time.
+  line.slots = std::min<size_t>(kMaxPieces, static_cast<size_t>(PieceWorkers()) + 1);
   line.first = line.count = 0;
   int64_t next = ReadPos + 1;  // where the next piece begins
   // Hands out the next pieces, while there are some and room for them.

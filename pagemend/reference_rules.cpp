@@ -1,6 +1,7 @@
 // The name plan of one reference (see reference_rules.h).
 #include "pagemend/reference_rules.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pagemend/byte_search.h"
@@ -33,7 +34,74 @@ constexpr std::array<uint32_t, 8> kEndingKeys = EndingKeys();
 
 }  // namespace
 
+#if defined(__SSE2__)
+// The bits of the positions below n (at most 64).
+inline uint64_t Below(size_t n) {
+  return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+}
+
+// The plan of a reference of at most 64 bytes with at least kRoom bytes readable from its start:
+// one look at its bytes finds every "#", ":", "/" and "." in it, and the plan is made from their
+// places without a search of its own for each rule.
+constexpr size_t kRoom = 80;
+bool ShortenShort(const char* b, size_t size, ShortName& name) {
+  uint64_t hashes = 0, colons = 0, slashes = 0, dots = 0;
+  for (size_t at = 0; at < size; at += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+    const auto bits = [&x](char c) {
+      return static_cast<uint64_t>(
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c)))));
+    };
+    hashes |= bits('#') << at;
+    colons |= bits(':') << at;
+    slashes |= bits('/') << at;
+    dots |= bits('.') << at;
+  }
+  // The fragment goes; a ":" before it leaves the reference alone.
+  hashes &= Below(size);
+  const size_t n = hashes != 0 ? static_cast<size_t>(__builtin_ctzll(hashes)) : size;
+  if (n < 4 || (colons & Below(n)) != 0) return false;
+  const uint32_t key = Key(Fold(b[n - 4]), Fold(b[n - 3]), Fold(b[n - 2]), Fold(b[n - 1]));
+  bool listed = false;
+  for (const uint32_t k : kEndingKeys) listed |= k == key;
+  if (!listed) return false;
+  // The path: everything up to the last "/" before the final character.
+  const uint64_t path = slashes & Below(n - 1);
+  const size_t r = path != 0 ? 64 - static_cast<size_t>(__builtin_clzll(path)) : 0;
+  const size_t length = n - r;
+  // The base name: up to the first "." and at most 8 characters (8 bytes are copied: those past
+  // the name are not part of it).
+  dots &= ~Below(r);
+  const size_t stop = dots != 0 ? static_cast<size_t>(__builtin_ctzll(dots)) : 64;
+  const size_t s = std::min<size_t>({stop - r, 8, length});
+  std::memcpy(name.bytes.data(), b + r, 8);
+  name.size = s;
+  // The extension: from the first "." at s or later, the final character not looked at.
+  if (const uint64_t after = dots & ~Below(r + s) & Below(n - 1); after != 0) {
+    const char* e = b + __builtin_ctzll(after);
+    size_t extension = static_cast<size_t>(b + n - e);
+    if (extension == 5 && e[1] == 'J' && e[2] == 'P' && e[3] == 'E' && e[4] == 'G') {
+      e = ".JPG";
+      extension = 4;
+    }
+    extension = std::min<size_t>(extension, 4);
+    for (size_t i = 0; i < extension; ++i) name.bytes[s + i] = e[i];
+    name.size += extension;
+  }
+  const char* const base = b + r;
+  bool same = name.size == length;
+  for (size_t i = 0; same && i < length; ++i) same = name.bytes[i] == base[i];
+  name.counted = !same;
+  return true;
+}
+#endif
+
 bool ShortenReference(std::string_view reference, size_t readable, ShortName& name) {
+#if defined(__SSE2__)
+  if (reference.size() <= 64 && readable >= kRoom) {
+    return ShortenShort(reference.data(), reference.size(), name);
+  }
+#endif
   const char* const b = reference.data();
   size_t n = reference.size();
   // The fragment goes; a ":" before it leaves the reference alone.

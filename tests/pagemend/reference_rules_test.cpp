@@ -2,6 +2,7 @@
 // parts of the program use them: they must give what the conversion does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,6 +79,25 @@ TEST(ShortenReference, SameWhateverFollowsTheReference) {
         EXPECT_EQ(alone.view(), inPage.view()) << ref;
         EXPECT_EQ(alone.counted, inPage.counted) << ref;
       }
+    }
+  }
+  // References up to 70 bytes long, made of the bytes the plan looks for, each one followed by
+  // a plain run and by a run of those same bytes.
+  std::mt19937 rng(437);
+  const std::string_view alphabet = "/.#:xJPEGjpeghtmlHTMLgifGIF";
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), length(0, 70);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes(length(rng) + 100, '\0');
+    for (char& c : bytes) c = alphabet[pick(rng)];
+    if (round % 2 == 0) std::fill(bytes.end() - 100, bytes.end(), 'x');
+    const std::string_view ref(bytes.data(), bytes.size() - 100);
+    pagemend::ShortName alone, inPage;
+    const bool a = pagemend::ShortenReference(std::string(ref), alone);
+    const bool b = pagemend::ShortenReference(ref, bytes.size(), inPage);
+    ASSERT_EQ(a, b) << ref;
+    if (a) {
+      ASSERT_EQ(alone.view(), inPage.view()) << ref;
+      ASSERT_EQ(alone.counted, inPage.counted) << ref;
     }
   }
 }
