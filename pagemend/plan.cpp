@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <set>
 
 #include "pagemend/failures.h"
@@ -40,14 +41,23 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Reads a whole file; 0 or the DOS error.
+// DOS error 7: the memory a step needs cannot be had.
+constexpr int kOutOfMemory = 7;
+
+// Reads a whole file; 0 or the DOS error (7 when the host refuses the memory for it).
 int ReadWhole(int number, const std::string& path, std::string& bytes) {
   bytes.clear();
   if (int e = dos::Open(number, path, dos::OpenMode::kInput); e != 0) return e;
   int64_t length = 0;
   int e = dos::Length(number, length);
   if (e == 0) {
-    bytes.resize(static_cast<size_t>(length));
+    try {
+      bytes.resize(static_cast<size_t>(length));
+    } catch (const std::bad_alloc&) {
+      e = kOutOfMemory;
+    }
+  }
+  if (e == 0) {
     size_t got = 0;
     e = dos::ReadAt(number, 0, bytes.data(), bytes.size(), got);
     bytes.resize(got);
@@ -149,7 +159,10 @@ std::string Plural(int n, const char* one, const char* many) {
 
 }  // namespace
 
-int MakeFilePlan(const std::string& pagePath, FilePlan& plan) {
+namespace {
+
+// MakeFilePlan's work; throws std::bad_alloc when memory cannot be had.
+int MakeFilePlanOrThrow(const std::string& pagePath, FilePlan& plan) {
   plan = FilePlan{};
   const size_t slash = pagePath.find_last_of('\\');
   plan.pageDir = slash == std::string::npos ? "" : pagePath.substr(0, slash);
@@ -199,6 +212,19 @@ int MakeFilePlan(const std::string& pagePath, FilePlan& plan) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int MakeFilePlan(const std::string& pagePath, FilePlan& plan) {
+  // One entry per reference, and the whole page read at once: a large page's plan may need more
+  // memory than the host gives.
+  try {
+    return MakeFilePlanOrThrow(pagePath, plan);
+  } catch (const std::bad_alloc&) {
+    plan = FilePlan{};
+    return kOutOfMemory;
+  }
 }
 
 std::string PlanTable(const FilePlan& plan) {

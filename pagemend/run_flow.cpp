@@ -286,15 +286,16 @@ void FinishConversion() {
   if (error != 0) FileFailure(FileStep::kClose, kTempName, error);
   error = dos::Close(kPageFile);
   if (error != 0) FileFailure(FileStep::kClose, "the page", error);
-  // From here on BWTEMP.WEB is a whole conversion on the disk: it stays when the swap fails.
-  dos::KeepScratchFile();
-
-  // The files the page refers to, worked out from the page before it is swapped away.
+  // The files the page refers to, worked out from the page before it is swapped away. A failure
+  // here ends the run as any other read failure: BWTEMP.WEB goes, the page stays as it was.
   FilePlan plan;
   if (Options.copyFiles) {
     error = MakeFilePlan(PageFile, plan);
     if (error != 0) FileFailure(FileStep::kRead, "the page", error);
   }
+
+  // From here on BWTEMP.WEB is a whole conversion on the disk: it stays when the swap fails.
+  dos::KeepScratchFile();
 
   // The name the converted page takes is the page's own directory entry (a link's own name,
   // the exact host spelling), worked out before anything is renamed.

@@ -449,4 +449,63 @@ TEST_F(FilesTest, DeleteIfPresentDeletesTheFileItFound) {
   EXPECT_TRUE(fs::exists(tmp / "c/Data/Sub"));
 }
 
+// A path too long for the screen: each box shows it cut (its start and end kept, "..." between),
+// stands whole on the screen with its right edge, and gives back every cell it covered.
+TEST_F(FilesTest, BoxesCutALongPathToFitTheScreen) {
+  std::string deep = "C:\\WORK";
+  for (int i = 1; i <= 8; ++i) deep += "\\AVERYLONGFOLDERNAME" + std::to_string(i);
+  struct Case {
+    const char* what;
+    int row;  // the box's top row
+    std::function<void()> call;
+    std::string start, end;  // of the line in the box
+  } cases[] = {
+      {"NormalisePath", 16,
+       [&] {
+         std::string p = "1" + deep.substr(1);
+         NormalisePath(p);
+       },
+       "Path: 1:\\WORK\\AVERY", "NAME7\\AVERYLONGFOLDERNAME8"},
+      {"CheckPath", 20,
+       [&] {
+         std::string result;
+         CheckPath(deep, result, "N", "N");
+       },
+       "Path C:\\WORK\\AVERY", "AVERYLONGFOLDERNAME8 does not exist."},
+      {"FindFile", 20,
+       [&] {
+         std::string dir = deep, result;
+         FindFile(dir, result, "PAGE.HTM");
+       },
+       "File C:\\WORK\\AVERY", "LONGFOLDERNAME8\\PAGE.HTM not found."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::SetColors(7, 0);
+    varnolib::ClearScreen();
+    platform::WriteCell(25, 80, 'z', 0x07);
+    ui->snapshots.clear();
+    c.call();
+    const int left = FrameColumn(ui->snapshots.front(), c.row);
+    ASSERT_NE(left, 0);
+    const testing_support::Box box = testing_support::BoxAt(ui->snapshots.front(), c.row, left);
+    ASSERT_GT(box.width, 0) << "the box runs off the screen";
+    const std::string line = ui->snapshots.front().Text(c.row + 1, left + 1, left + box.width - 2);
+    const size_t from = line.find_first_not_of(' ');
+    const size_t to = line.find_last_not_of(' ');
+    ASSERT_NE(from, std::string::npos);
+    const std::string text = line.substr(from, to - from + 1);
+    EXPECT_EQ(text.substr(0, c.start.size()), c.start) << text;
+    EXPECT_NE(text.find("..."), std::string::npos) << text;
+    ASSERT_GE(text.size(), c.end.size());
+    EXPECT_EQ(text.substr(text.size() - c.end.size()), c.end) << text;
+    for (int r = 1; r <= platform::kRows; ++r) {
+      for (int col = 1; col <= platform::kCols; ++col) {
+        const bool corner = r == 25 && col == 80;
+        EXPECT_EQ(platform::ReadCell(r, col).ch, corner ? 'z' : ' ') << r << "," << col;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -51,9 +51,10 @@ struct Ended {
 };
 
 // Runs pagemend on page.htm in `folder` with the keys Y (begin) and N (keep OLDWEB.HTM), under
-// the limits given, with VARNO_WORKERS set to `workers` ("" leaves the setting out).
+// the limits given, with VARNO_WORKERS set to `workers` ("" leaves the setting out) and the option
+// given before the page ("" for none).
 Ended RunPagemend(const TempDrive& disk, const std::vector<std::pair<int, rlim_t>>& limits,
-                  const std::string& workers) {
+                  const std::string& workers, std::string option = "") {
   const std::string program = std::string(VARNO_BINARY_DIR) + "/pagemend/pagemend";
   const std::string folder = disk.Host("web");
   const std::string outPath = disk.Host("out.txt");
@@ -66,7 +67,10 @@ Ended RunPagemend(const TempDrive& disk, const std::vector<std::pair<int, rlim_t
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string name = "page.htm";
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), name.data(), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  if (!option.empty()) argv.push_back(option.data());
+  argv.push_back(name.data());
+  argv.push_back(nullptr);
   int keys[2];
   if (pipe(keys) != 0) return {};
   if (write(keys[1], "YN", 2) != 2) return {};
@@ -157,6 +161,36 @@ TEST_F(LimitsTest, AddressSpaceLimitsEndInAStatusOfTheProgramsOwn) {
     }
     EXPECT_GT(converted, 0) << "VARNO_WORKERS=" << workers;
   }
+}
+
+// --plan reads the whole page at once: where the host refuses the memory for it, the run ends
+// with the read failure, never an abort.
+TEST_F(LimitsTest, AddressSpaceLimitsEndThePlanInAStatusOfItsOwn) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer needs more address space than any limit here";
+  // 8 MB of text with a few references (a plan of many references takes long to resolve).
+  std::string text;
+  for (int i = 0; i < 160'000; ++i) {
+    text += i % 4000 == 0 ? "<p><IMG SRC=\"pictures/Photograph.JPEG\"></p>\r\n"
+                          : "<p>a line of the page's text, nothing else</p>\r\n";
+  }
+  int listed = 0;
+  for (rlim_t megabytes : {12, 16, 20, 60}) {
+    SCOPED_TRACE("address space " + std::to_string(megabytes) + " MB");
+    TempDrive disk('C');
+    disk.Write("web/page.htm", text);
+    const Ended ended = RunPagemend(disk, {{RLIMIT_AS, megabytes << 20}}, "", "--plan");
+    ASSERT_TRUE(ended.exited) << "ended by signal " << ended.status << "\n" << ended.output;
+    if (ended.status == 0) {
+      ++listed;
+      EXPECT_NE(ended.output.find("Photogra.JPG"), std::string::npos);
+    } else {
+      EXPECT_EQ(ended.status, 7) << ended.output;
+      EXPECT_NE(ended.output.find("cannot read the page (out of memory)"), std::string::npos)
+          << ended.output;
+    }
+    EXPECT_EQ(disk.Read("web/page.htm"), text);
+  }
+  EXPECT_GT(listed, 0);
 }
 
 }  // namespace

@@ -188,4 +188,30 @@ TEST_F(PlanTest, FilesOnAFullDiskLeavesNoPartialCopy) {
   EXPECT_EQ(pagemend::ErrorLines.back(), "pagemend: page.htm: could not copy 1 file(s)");
 }
 
+// The page read again for the plan after the conversion, and that read fails (here its open, the
+// third of the run): the run ends with the read failure before anything is renamed, and the
+// converted page does not stay behind as BWTEMP.WEB.
+TEST_F(PlanTest, FilesWhosePlanCannotBeReadLeavesThePageAndNoScratchFile) {
+  WriteTrickyPage();
+  const std::string page = disk_->Read("web/page.htm");
+  Type("Y");
+  TypeAt(36100.0, "N");
+  const int status = RunCode([&] {
+    EXPECT_EQ(platform::dos::ChangeDirectory("C:\\WEB"), 0);
+    varnolib::InitSharedScreen();
+    pagemend::RunOptions options;
+    options.copyFiles = true;
+    const pagemend::PageArgument argument = pagemend::ReadPageArgument({"page.htm"});
+    platform::dos::InjectFault(platform::dos::FaultOp::kOpen, 3, 7);
+    pagemend::RunConverter(argument, options);
+  });
+  platform::dos::ClearFaults();
+  EXPECT_EQ(status, pagemend::kExitReadFailed);
+  EXPECT_EQ(disk_->Read("web/page.htm"), page);
+  EXPECT_FALSE(disk_->Exists("web/BWTEMP.WEB"));
+  EXPECT_FALSE(disk_->Exists("web/OLDWEB.HTM"));
+  EXPECT_EQ(pagemend::ErrorLines.back(),
+            "pagemend: page.htm: cannot read the page (out of memory)");
+}
+
 }  // namespace

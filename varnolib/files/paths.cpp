@@ -113,6 +113,21 @@ bool ShapePath(std::string& p) {
   return true;
 }
 
+// A path as a message box shows it: cut to at most `width` characters, its start and its end
+// kept and "..." between them, so that the box and its line stay on the 80-column screen.
+std::string FitToBox(const std::string& path, size_t width) {
+  if (path.size() <= width) return path;
+  const size_t keep = width - 3;
+  const size_t head = (keep + 1) / 2;
+  return path.substr(0, head) + "..." + path.substr(path.size() - (keep - head));
+}
+
+// The longest paths the boxes show whole: each box is then at most 78 columns wide and stands
+// within the screen.
+constexpr size_t kInvalidPathShown = 68;
+constexpr size_t kMissingPathShown = 50;
+constexpr size_t kMissingFileShown = 55;
+
 }  // namespace
 
 void NormalisePath(std::string& path) {
@@ -132,9 +147,10 @@ void NormalisePath(std::string& path) {
   int16_t row = 16;
   int16_t col = 0;
   int16_t height = 4;
-  int16_t width = static_cast<int16_t>(std::max<size_t>(path.size() + 10, 14));
+  const std::string shown = FitToBox(path, kInvalidPathShown);
+  int16_t width = static_cast<int16_t>(std::max<size_t>(shown.size() + 10, 14));
   PopupWindow(1, row, col, height, width);
-  WriteAt(17, col + 2, "Path: " + path);
+  WriteAt(17, col + 2, "Path: " + shown);
   WriteAt(18, col + 2, "Not valid !");
   WaitKeyOrTimeout(2.0f);
   PopupWindow(2, row, col, height, width);
@@ -179,12 +195,13 @@ void CheckPath(const std::string& path, std::string& result, const std::string& 
   const int cursorRow = platform::CursorRow();
   const int cursorCol = platform::CursorCol();
   MessageColors();
-  int16_t width = static_cast<int16_t>(p.size() + 25);
+  const std::string shown = FitToBox(p, kMissingPathShown);
+  int16_t width = static_cast<int16_t>(shown.size() + 25);
   int16_t left = static_cast<int16_t>(std::max(76 - width, 1));
   int16_t row = 20;
   int16_t height = 3;
   PopupWindow(1, row, left, height, width);
-  WriteAt(21, left + 2, p.empty() ? "No path given." : "Path " + p + " does not exist.");
+  WriteAt(21, left + 2, p.empty() ? "No path given." : "Path " + shown + " does not exist.");
   WaitKeyOrTimeout(1.6f);
   PopupWindow(2, row, left, height, width);
   platform::Locate(cursorRow, cursorCol);
@@ -237,6 +254,7 @@ void FindFile(std::string& dir, std::string& result, const std::string& name) {
   int16_t row = 20;
   int16_t left = 2;
   int16_t height = 3;
+  shown = FitToBox(shown, kMissingFileShown);
   int16_t width = static_cast<int16_t>(shown.size() + 23);
   PopupWindow(1, row, left, height, width);
   WriteAt(21, 5, "File " + shown + " not found.");
