@@ -11,7 +11,10 @@
 // with the same results.
 #include "pagemend/converter.h"
 
+#include <new>
+
 #include "pagemend/conversion.h"
+#include "pagemend/failures.h"
 #include "pagemend/page_io.h"
 #include "pagemend/pieces.h"
 #include "pagemend/progress.h"
@@ -32,14 +35,20 @@ ConverterTuning Tuning;
 
 void ConvertPage() {
   progress::changesDue = false;
-  if (pieces::PieceWorkers() > 0 && Tuning.pieceBytes > 0 &&
-      PageLength - ReadPos > static_cast<int64_t>(Tuning.pieceBytes)) {
-    pieces::ConvertInPieces();
-  } else {
-    conversion::Stretches(PageLength);
+  try {
+    if (pieces::PieceWorkers() > 0 && Tuning.pieceBytes > 0 &&
+        PageLength - ReadPos > static_cast<int64_t>(Tuning.pieceBytes)) {
+      pieces::ConvertInPieces();
+    } else {
+      conversion::Stretches(PageLength);
+    }
+    page_io::page.Emit(ReadPos + 1);
+    page_io::writer.Finish();
+  } catch (const std::bad_alloc&) {
+    // The memory for an output buffer or for the pieces' bookkeeping cannot be had (a worker
+    // that runs short gives its piece back instead): the converted page cannot be written.
+    FileFailure(FileStep::kWrite, "BWTEMP.WEB", 7);
   }
-  page_io::page.Emit(ReadPos + 1);
-  page_io::writer.Finish();
 }
 
 void EndConverter(int status) {

@@ -36,8 +36,16 @@ constexpr bool kSanitized = false;
 
 struct Page {
   std::string original, converted;
-  explicit Page(int lines) {
+  // An image on every `every`-th line, text on the others.
+  explicit Page(int lines, int every = 1) {
     for (int i = 0; i < lines; ++i) {
+      if (i % every != 0) {
+        const std::string text =
+            "<p>" + std::to_string(i) + " some words of plain text here</p>\r\n";
+        original += text;
+        converted += text;
+        continue;
+      }
       original += "<p>" + std::to_string(i) + " <IMG SRC=\"pictures/Photograph.JPEG\"></p>\r\n";
       converted += "<p>" + std::to_string(i) + " <IMG SRC=\"Photogra.JPG\"></p>\r\n";
     }
@@ -137,26 +145,32 @@ TEST_F(LimitsTest, FileSizeLimitIsAFullDisk) {
 // converted or end the run with a failure status, never anything else.
 TEST_F(LimitsTest, AddressSpaceLimitsEndInAStatusOfTheProgramsOwn) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer needs more address space than any limit here";
-  const Page page(40'000);
+  // A page of many references from an address space just above start-up to plenty, and a page
+  // of text finely where the conversion's output buffers begin to fit.
+  const std::vector<std::pair<Page, std::vector<rlim_t>>> runs = {
+      {Page(40'000), {12, 28, 44, 60, 76, 92, 108, 124}},
+      {Page(40'000, 400), {14, 15, 16, 17, 18, 19, 20}}};
   for (const std::string workers : {"", "1", "0"}) {
     int converted = 0;
-    for (rlim_t megabytes = 12; megabytes <= 124; megabytes += 16) {
-      SCOPED_TRACE("VARNO_WORKERS=" + workers + " address space " + std::to_string(megabytes) +
-                   " MB");
-      TempDrive disk('C');
-      disk.Write("web/page.htm", page.original);
-      const Ended ended = RunPagemend(disk, {{RLIMIT_AS, megabytes << 20}}, workers);
-      ASSERT_TRUE(ended.exited) << "ended by signal " << ended.status << "\n" << ended.output;
-      if (ended.status == 0) {
-        ++converted;
-        EXPECT_EQ(disk.Read("web/page.htm"), page.converted);
-        EXPECT_EQ(disk.Read("web/OLDWEB.HTM"), page.original);
-      } else {
-        EXPECT_GE(ended.status, 6) << ended.output;
-        EXPECT_LE(ended.status, 10) << ended.output;
-        EXPECT_NE(ended.output.find(" ERROR: Cannot "), std::string::npos) << ended.output;
-        EXPECT_EQ(disk.Read("web/page.htm"), page.original);
-        EXPECT_FALSE(disk.Exists("web/OLDWEB.HTM"));
+    for (const auto& [page, sizes] : runs) {
+      for (const rlim_t megabytes : sizes) {
+        SCOPED_TRACE("VARNO_WORKERS=" + workers + " address space " + std::to_string(megabytes) +
+                     " MB, " + std::to_string(page.original.size()) + " bytes");
+        TempDrive disk('C');
+        disk.Write("web/page.htm", page.original);
+        const Ended ended = RunPagemend(disk, {{RLIMIT_AS, megabytes << 20}}, workers);
+        ASSERT_TRUE(ended.exited) << "ended by signal " << ended.status << "\n" << ended.output;
+        if (ended.status == 0) {
+          ++converted;
+          EXPECT_EQ(disk.Read("web/page.htm"), page.converted);
+          EXPECT_EQ(disk.Read("web/OLDWEB.HTM"), page.original);
+        } else {
+          EXPECT_GE(ended.status, 6) << ended.output;
+          EXPECT_LE(ended.status, 10) << ended.output;
+          EXPECT_NE(ended.output.find(" ERROR: Cannot "), std::string::npos) << ended.output;
+          EXPECT_EQ(disk.Read("web/page.htm"), page.original);
+          EXPECT_FALSE(disk.Exists("web/OLDWEB.HTM"));
+        }
       }
     }
     EXPECT_GT(converted, 0) << "VARNO_WORKERS=" << workers;
