@@ -128,7 +128,9 @@ bool SameEntry(const std::string& a, const std::string& b) {
 std::string Escaped(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c == '\t') {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\t') {
       out += "\\t";
     } else if (c == '\r') {
       out += "\\r";

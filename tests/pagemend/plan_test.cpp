@@ -103,6 +103,18 @@ TEST_F(PlanTest, TrickyPagePlanShowsClashesAndMissingFiles) {
   EXPECT_TRUE(pagemend::HasClashes(plan));
 }
 
+// A backslash is written escaped too, so that a tab and a backslash followed by "t" differ.
+TEST_F(PlanTest, PlanTableEscapesTabsLineEndsAndBackslashes) {
+  disk_->MakeDir("web");
+  disk_->Write("web/page.htm", "<IMG SRC=\"pics\\tree.gif\"><IMG SRC=\"pics\ttree.gif\">\n");
+  pagemend::FilePlan plan;
+  ASSERT_EQ(pagemend::MakeFilePlan("C:\\WEB\\PAGE.HTM", plan), 0);
+  EXPECT_EQ(pagemend::PlanTable(plan),
+            "tag\tattribute\treference\tnew name\tcounted\tfile\n"
+            "IMG\tSRC\tpics\\\\tree.gif\tpics\\\\tre.gif\tyes\tmissing\n"
+            "IMG\tSRC\tpics\\ttree.gif\tpics\\ttre.gif\tyes\tmissing\n");
+}
+
 TEST_F(PlanTest, RunPlanResolvesThePageAndGivesItsStatus) {
   WriteTrickyPage();
   ASSERT_EQ(platform::dos::ChangeDirectory("C:\\WEB"), 0);
