@@ -32,6 +32,35 @@ constexpr std::array<uint32_t, 8> EndingKeys() {
 }
 constexpr std::array<uint32_t, 8> kEndingKeys = EndingKeys();
 
+// Whether the n bytes at b (at least 4) end in one of the listed endings, folded to capitals.
+inline bool HasListedEnding(const char* b, size_t n) {
+  const uint32_t key = Key(Fold(b[n - 4]), Fold(b[n - 3]), Fold(b[n - 2]), Fold(b[n - 1]));
+  bool listed = false;
+  for (const uint32_t k : kEndingKeys) listed |= k == key;
+  return listed;
+}
+
+// Appends the extension, the `extension` bytes from the "." at e to the reference's end, to the
+// name: ".JPEG" (in capitals) becomes ".JPG", any other is cut to 4 characters.
+inline void AppendExtension(ShortName& name, const char* e, size_t extension) {
+  if (extension == 5 && e[1] == 'J' && e[2] == 'P' && e[3] == 'E' && e[4] == 'G') {
+    e = ".JPG";
+    extension = 4;
+  }
+  extension = std::min<size_t>(extension, 4);
+  for (size_t i = 0; i < extension; ++i) name.bytes[name.size + i] = e[i];
+  name.size += extension;
+}
+
+// The change counts when the new name differs from the reference's name part (the `length`
+// bytes at base). Mostly the new name is shorter; when it is not, it is compared byte by byte
+// (a call of memcmp would cost more than the comparison).
+inline void SetCounted(ShortName& name, const char* base, size_t length) {
+  bool same = name.size == length;
+  for (size_t i = 0; same && i < length; ++i) same = name.bytes[i] == base[i];
+  name.counted = !same;
+}
+
 }  // namespace
 
 #if defined(__SSE2__)
@@ -61,10 +90,7 @@ bool ShortenShort(const char* b, size_t size, ShortName& name) {
   hashes &= Below(size);
   const size_t n = hashes != 0 ? static_cast<size_t>(__builtin_ctzll(hashes)) : size;
   if (n < 4 || (colons & Below(n)) != 0) return false;
-  const uint32_t key = Key(Fold(b[n - 4]), Fold(b[n - 3]), Fold(b[n - 2]), Fold(b[n - 1]));
-  bool listed = false;
-  for (const uint32_t k : kEndingKeys) listed |= k == key;
-  if (!listed) return false;
+  if (!HasListedEnding(b, n)) return false;
   // The path: everything up to the last "/" before the final character.
   const uint64_t path = slashes & Below(n - 1);
   const size_t r = path != 0 ? 64 - static_cast<size_t>(__builtin_clzll(path)) : 0;
@@ -79,19 +105,9 @@ bool ShortenShort(const char* b, size_t size, ShortName& name) {
   // The extension: from the first "." at s or later, the final character not looked at.
   if (const uint64_t after = dots & ~Below(r + s) & Below(n - 1); after != 0) {
     const char* e = b + __builtin_ctzll(after);
-    size_t extension = static_cast<size_t>(b + n - e);
-    if (extension == 5 && e[1] == 'J' && e[2] == 'P' && e[3] == 'E' && e[4] == 'G') {
-      e = ".JPG";
-      extension = 4;
-    }
-    extension = std::min<size_t>(extension, 4);
-    for (size_t i = 0; i < extension; ++i) name.bytes[s + i] = e[i];
-    name.size += extension;
+    AppendExtension(name, e, static_cast<size_t>(b + n - e));
   }
-  const char* const base = b + r;
-  bool same = name.size == length;
-  for (size_t i = 0; same && i < length; ++i) same = name.bytes[i] == base[i];
-  name.counted = !same;
+  SetCounted(name, b + r, length);
   return true;
 }
 #endif
@@ -109,10 +125,7 @@ bool ShortenReference(std::string_view reference, size_t readable, ShortName& na
     n = static_cast<size_t>(hash - b);
   }
   if (n < 4 || byte_search::FindByte(b, n, ':', readable) != nullptr) return false;
-  const uint32_t key = Key(Fold(b[n - 4]), Fold(b[n - 3]), Fold(b[n - 2]), Fold(b[n - 1]));
-  bool listed = false;
-  for (const uint32_t k : kEndingKeys) listed |= k == key;
-  if (!listed) return false;
+  if (!HasListedEnding(b, n)) return false;
   // The path: everything up to the last "/" before the final character.
   const char* r = b;
   if (const char* slash = byte_search::FindLastByte(b, n - 1, '/', readable); slash != nullptr) {
@@ -131,22 +144,10 @@ bool ShortenReference(std::string_view reference, size_t readable, ShortName& na
     if (const char* dot = byte_search::FindByte(r + s, length - 1 - s, '.',
                                                 readable - static_cast<size_t>(r + s - b));
         dot != nullptr) {
-      const char* e = dot;
-      size_t extension = static_cast<size_t>(r + length - e);
-      if (extension == 5 && e[1] == 'J' && e[2] == 'P' && e[3] == 'E' && e[4] == 'G') {
-        e = ".JPG";
-        extension = 4;
-      }
-      extension = std::min<size_t>(extension, 4);
-      for (size_t i = 0; i < extension; ++i) name.bytes[s + i] = e[i];
-      name.size += extension;
+      AppendExtension(name, dot, static_cast<size_t>(r + length - dot));
     }
   }
-  // Mostly the new name is shorter; when it is not, it is compared byte by byte (a call of
-  // memcmp would cost more than the comparison).
-  bool same = name.size == length;
-  for (size_t i = 0; same && i < length; ++i) same = name.bytes[i] == r[i];
-  name.counted = !same;
+  SetCounted(name, r, length);
   return true;
 }
 
