@@ -22,18 +22,6 @@ namespace dos = platform::dos;
 constexpr int kPlanFile = 3;
 constexpr int kOtherFile = 4;
 
-std::string JoinPath(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '\\') return dir + name;
-  return dir + "\\" + name;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -194,7 +182,7 @@ int MakeFilePlanOrThrow(const std::string& pagePath, FilePlan& plan) {
   std::map<std::string, std::set<std::string>> sources;
   for (const PlannedReference& ref : plan.references) {
     if (ref.file == PlannedReference::File::kFound) {
-      sources[Upper(TargetName(ref.newName))].insert(ref.source);
+      sources[InCapitals(TargetName(ref.newName))].insert(ref.source);
     }
   }
   std::set<std::string> clashing;
@@ -209,7 +197,7 @@ int MakeFilePlanOrThrow(const std::string& pagePath, FilePlan& plan) {
   }
   for (PlannedReference& ref : plan.references) {
     if (ref.file == PlannedReference::File::kFound &&
-        clashing.count(Upper(TargetName(ref.newName))) > 0) {
+        clashing.count(InCapitals(TargetName(ref.newName))) > 0) {
       ref.file = PlannedReference::File::kClash;
     }
   }
@@ -252,7 +240,7 @@ void CopyPlannedFiles(FilePlan& plan) {
   varnolib::CopyMethod = "NON SHELL";
   for (const PlannedReference& ref : plan.references) {
     const std::string name = TargetName(ref.newName);
-    if (!done.insert(Upper(name)).second) continue;
+    if (!done.insert(InCapitals(name)).second) continue;
     if (ref.file == PlannedReference::File::kMissing) {
       ++plan.missing;
       plan.notes.push_back("missing\t" + Escaped(ref.reference));

@@ -1,6 +1,8 @@
 // The converter's run flow.
 #include "pagemend/run_flow.h"
 
+#include <utility>
+
 #include "pagemend/converter.h"
 #include "pagemend/failures.h"
 #include "pagemend/plan.h"
@@ -43,12 +45,6 @@ constexpr int16_t kFilesRow = 22;
 constexpr size_t kQuestionPathWidth = 79 - 5 + 1 - 20 - 5 - 9;  // "Begin checking file " ... " ? "
 constexpr size_t kProgressPathWidth = 79 - 5 + 1 - 14;          // "Checking file "
 
-// dir + "\" + name, with one backslash also when dir already ends in one (a root).
-std::string JoinPath(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '\\') return dir + name;
-  return dir + "\\" + name;
-}
-
 void PrintAt(int row, int col, const std::string& text) {
   platform::Locate(row, col);
   platform::Print(text);
@@ -56,12 +52,6 @@ void PrintAt(int row, int col, const std::string& text) {
 
 bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-void Capitals(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
 }
 
 // Is there an entry (file or folder) of that name in the DOS view of dir; isDir tells which.
@@ -185,6 +175,18 @@ void ShowDoneScreen() {
 
 }  // namespace
 
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '\\') return dir + name;
+  return dir + "\\" + name;
+}
+
+std::string InCapitals(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return text;
+}
+
 PageArgument ReadPageArgument(const std::vector<std::string>& args, const std::string& hostFolder) {
   PageArgument page;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -220,7 +222,7 @@ PageArgument ReadPageArgument(const std::vector<std::string>& args, const std::s
       tail = dosPath;
     }
   }
-  Capitals(tail);
+  tail = InCapitals(std::move(tail));
   // A path with a directory that is not absolute (WEB\PAGE.HTM, ..\PAGE.HTM, \WEB\PAGE.HTM,
   // C:PAGE.HTM) is completed here; a bare name is completed by the run flow.
   const bool bare = tail.find_first_of("\\:") == std::string::npos;

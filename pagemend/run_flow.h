@@ -36,6 +36,11 @@ PageArgument ReadPageArgument(const std::vector<std::string>& args,
 // ReadPageArgument(args).tail.
 std::string CommandTail(const std::vector<std::string>& args);
 
+// dir + "\" + name, with one backslash also when dir already ends in one (a root).
+std::string JoinPath(const std::string& dir, const std::string& name);
+// The text with the letters a-z in capitals; no other byte changes.
+std::string InCapitals(std::string text);
+
 // A path cut to fit `width` cells: the start and the end kept, "..." between them.
 std::string FitPath(const std::string& path, size_t width);
 

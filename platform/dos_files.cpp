@@ -463,6 +463,15 @@ int CountOp(FaultOp op) {
   return 0;
 }
 
+// The start of every read (op kRead) or write (op kWrite) of file `number`: an injected fault of
+// that kind, no such file (52) or a file not open for it (54); 0 with f the file.
+int Access(int number, FaultOp op, File*& f) {
+  if (int e = CountOp(op); e != 0) return e;
+  f = Get(number);
+  if (f == nullptr) return 52;
+  return (op == FaultOp::kRead ? CanRead(*f) : CanWrite(*f)) ? 0 : 54;
+}
+
 void CatchFileSizeLimit() {
   struct sigaction current {};
   if (sigaction(SIGXFSZ, nullptr, &current) != 0) return;
@@ -557,10 +566,8 @@ bool IsOpen(int number) {
 int ReadAt(int number, int64_t position, void* buffer, size_t count, size_t& got) {
   got = 0;
   return Guarded([&] {
-    if (int e = CountOp(FaultOp::kRead); e != 0) return e;
-    File* f = Get(number);
-    if (f == nullptr) return 52;
-    if (!CanRead(*f)) return 54;
+    File* f = nullptr;
+    if (int e = Access(number, FaultOp::kRead, f); e != 0) return e;
     if (position < 0) return 63;
     return DoRead(*f, position, static_cast<char*>(buffer), count, got);
   });
@@ -568,10 +575,8 @@ int ReadAt(int number, int64_t position, void* buffer, size_t count, size_t& got
 
 int WriteAt(int number, int64_t position, std::string_view bytes) {
   return Guarded([&] {
-    if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
-    File* f = Get(number);
-    if (f == nullptr) return 52;
-    if (!CanWrite(*f)) return 54;
+    File* f = nullptr;
+    if (int e = Access(number, FaultOp::kWrite, f); e != 0) return e;
     if (position < 0) return 63;
     return DoWrite(*f, position, bytes);
   });
@@ -580,10 +585,8 @@ int WriteAt(int number, int64_t position, std::string_view bytes) {
 int Read(int number, void* buffer, size_t count, size_t& got) {
   got = 0;
   return Guarded([&] {
-    if (int e = CountOp(FaultOp::kRead); e != 0) return e;
-    File* f = Get(number);
-    if (f == nullptr) return 52;
-    if (!CanRead(*f)) return 54;
+    File* f = nullptr;
+    if (int e = Access(number, FaultOp::kRead, f); e != 0) return e;
     int e = DoRead(*f, f->position, static_cast<char*>(buffer), count, got);
     f->position += static_cast<int64_t>(got);
     return e;
@@ -592,10 +595,8 @@ int Read(int number, void* buffer, size_t count, size_t& got) {
 
 int Write(int number, std::string_view bytes) {
   return Guarded([&] {
-    if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
-    File* f = Get(number);
-    if (f == nullptr) return 52;
-    if (!CanWrite(*f)) return 54;
+    File* f = nullptr;
+    if (int e = Access(number, FaultOp::kWrite, f); e != 0) return e;
     int e = DoWrite(*f, f->position, bytes);
     if (e == 0) f->position += static_cast<int64_t>(bytes.size());
     return e;
@@ -617,10 +618,8 @@ int ReadView(int number, int64_t from, size_t count, const char*& data, size_t& 
 int HoldView(int number, int64_t position, size_t count, HeldView& view) {
   ReleaseView(view);
   return Guarded([&] {
-    if (int e = CountOp(FaultOp::kRead); e != 0) return e;
-    File* f = Get(number);
-    if (f == nullptr) return 52;
-    if (!CanRead(*f)) return 54;
+    File* f = nullptr;
+    if (int e = Access(number, FaultOp::kRead, f); e != 0) return e;
     if (position < 0) return 63;
     Settle(*f);
     if (!f->wbuf.empty()) {
@@ -661,10 +660,8 @@ int Seek(int number, int64_t position) {
 
 int WriteBuffer(int number, std::vector<char>& buffer, size_t count) {
   return Guarded([&] {
-    if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
-    File* f = Get(number);
-    if (f == nullptr) return 52;
-    if (!CanWrite(*f)) return 54;
+    File* f = nullptr;
+    if (int e = Access(number, FaultOp::kWrite, f); e != 0) return e;
     if (count > buffer.size()) return 63;
     if (f->writeError != 0) return f->writeError;
     if (f->background) {
@@ -697,10 +694,8 @@ int WriteBuffer(int number, std::vector<char>& buffer, size_t count) {
 int ReadRecord(int number, int64_t record, std::string& bytes) {
   bytes.clear();
   return Guarded([&] {
-    if (int e = CountOp(FaultOp::kRead); e != 0) return e;
-    File* f = Get(number);
-    if (f == nullptr) return 52;
-    if (!CanRead(*f)) return 54;
+    File* f = nullptr;
+    if (int e = Access(number, FaultOp::kRead, f); e != 0) return e;
     if (record < 1) return 63;
     bytes.assign(static_cast<size_t>(f->recordLength), '\0');
     size_t got = 0;
@@ -712,10 +707,8 @@ int ReadRecord(int number, int64_t record, std::string& bytes) {
 
 int WriteRecord(int number, int64_t record, std::string_view bytes) {
   return Guarded([&] {
-    if (int e = CountOp(FaultOp::kWrite); e != 0) return e;
-    File* f = Get(number);
-    if (f == nullptr) return 52;
-    if (!CanWrite(*f)) return 54;
+    File* f = nullptr;
+    if (int e = Access(number, FaultOp::kWrite, f); e != 0) return e;
     if (record < 1) return 63;
     if (bytes.size() > static_cast<size_t>(f->recordLength)) return 50;
     std::string padded(bytes);
