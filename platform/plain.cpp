@@ -25,9 +25,8 @@ std::string PlainScreenText(const ScreenState& screen) {
     size_t used = 0;  // length up to the last cell that is not blank
     for (int c = 1; c <= kCols; ++c) {
       const Cell& cell = screen.at(r, c);
-      // A character in its own background colour shows nothing (a masked password).
-      const bool hidden = (cell.attr & 0x0F) == ((cell.attr >> 4) & 0x07);
-      const std::string_view glyph = hidden ? std::string_view(" ") : Cp437Glyph(cell.ch);
+      const std::string_view glyph =
+          ShowsNothing(cell.attr) ? std::string_view(" ") : Cp437Glyph(cell.ch);
       line += glyph;
       if (glyph != " ") used = line.size();
     }

@@ -33,6 +33,12 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// A character in its own background colour shows nothing on the PC (a masked password), so the
+// backends show such a cell as a blank.
+inline bool ShowsNothing(uint8_t attr) {
+  return (attr & 0x0F) == ((attr >> 4) & 0x07);
+}
+
 // The attribute for a foreground 0-31 (16-31 blink) and a background 0-7.
 uint8_t MakeAttr(int fg, int bg);
 

@@ -81,9 +81,8 @@ TextStyle StyleFor(uint8_t attr, ColorCapability capability) {
   if (capability == ColorCapability::kColor) {
     s.fg = static_cast<int8_t>(attr & 0x0F);
     s.bg = static_cast<int8_t>((attr >> 4) & 0x07);
-    // A character in its own background colour shows nothing on the PC (a masked password):
-    // it is sent as a blank, so no terminal that raises the contrast of text can show it.
-    s.hidden = s.fg == s.bg;
+    // Sent as a blank, so that no terminal that raises the contrast of text can show it.
+    s.hidden = ShowsNothing(attr);
     return s;
   }
   const int fg = attr & 0x07;
