@@ -26,20 +26,9 @@ using hardening::OpName;
 using hardening::TempDrive;
 using platform::dos::FaultOp;
 
-std::string Img(const std::string& ref) {
-  return "<IMG SRC=\"" + ref + "\">";
-}
-
 // About 6 KB with a reference on every line, and what the conversion makes of it.
-struct Page {
-  std::string original;
-  std::string converted;
-  Page() {
-    for (int i = 0; i < 90; ++i) {
-      original += "<p>" + std::to_string(i) + " " + Img("pictures/Photograph.JPEG") + "</p>\r\n";
-      converted += "<p>" + std::to_string(i) + " " + Img("Photogra.JPG") + "</p>\r\n";
-    }
-  }
+struct Page : hardening::PhotoPage {
+  Page() : PhotoPage(90) {}
 };
 
 struct Outcome {
@@ -174,10 +163,7 @@ TEST(ConverterFaults, FailedSwapAndFailedUndoStillKeepTheOriginal) {
 // the converted page, the host refuses the writes to BWTEMP.WEB (as a full disk does), also those
 // made in the background. The run ends with its message and a non-zero status; the page stays.
 TEST(ConverterFaults, HostRefusingTheWritesEndsTheRunWithThePageKept) {
-  std::string original;
-  for (int i = 0; i < 20000; ++i) {
-    original += "<p>" + std::to_string(i) + " " + Img("pictures/Photograph.JPEG") + "</p>\r\n";
-  }
+  const std::string original = hardening::PhotoPage(20000).original;
   TempDrive disk('C');
   disk.Write("WEB/PAGE.HTM", original);
   Machine& machine = hardening::InstallMachine();

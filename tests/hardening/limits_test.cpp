@@ -34,23 +34,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-struct Page {
-  std::string original, converted;
-  // An image on every `every`-th line, text on the others.
-  explicit Page(int lines, int every = 1) {
-    for (int i = 0; i < lines; ++i) {
-      if (i % every != 0) {
-        const std::string text =
-            "<p>" + std::to_string(i) + " some words of plain text here</p>\r\n";
-        original += text;
-        converted += text;
-        continue;
-      }
-      original += "<p>" + std::to_string(i) + " <IMG SRC=\"pictures/Photograph.JPEG\"></p>\r\n";
-      converted += "<p>" + std::to_string(i) + " <IMG SRC=\"Photogra.JPG\"></p>\r\n";
-    }
-  }
-};
+using Page = hardening::PhotoPage;
 
 struct Ended {
   bool exited = false;  // by exit, not by a signal

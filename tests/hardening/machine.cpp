@@ -158,4 +158,17 @@ const char* OpName(platform::dos::FaultOp op) {
   return "?";
 }
 
+PhotoPage::PhotoPage(int lines, int every) {
+  for (int i = 0; i < lines; ++i) {
+    if (i % every != 0) {
+      const std::string text = "<p>" + std::to_string(i) + " some words of plain text here</p>\r\n";
+      original += text;
+      converted += text;
+      continue;
+    }
+    original += "<p>" + std::to_string(i) + " <IMG SRC=\"pictures/Photograph.JPEG\"></p>\r\n";
+    converted += "<p>" + std::to_string(i) + " <IMG SRC=\"Photogra.JPG\"></p>\r\n";
+  }
+}
+
 }  // namespace hardening

@@ -74,4 +74,11 @@ class TempDrive {
   std::string root_;
 };
 
+// A page of `lines` lines with an image reference on every `every`-th line and text on the
+// others, and what the conversion makes of it.
+struct PhotoPage {
+  std::string original, converted;
+  explicit PhotoPage(int lines, int every = 1);
+};
+
 }  // namespace hardening

@@ -20,10 +20,7 @@ using hardening::Machine;
 using hardening::TempDrive;
 
 TEST(PageChanges, PageCutShortDuringTheConversionIsAReadFailure) {
-  std::string original;
-  for (int i = 0; i < 100'000; ++i) {
-    original += "<p>" + std::to_string(i) + " <IMG SRC=\"pictures/Photograph.JPEG\"></p>\r\n";
-  }
+  const std::string original = hardening::PhotoPage(100'000).original;
   const size_t cut = original.size() / 4;
   for (const int workers : {0, 3}) {
     SCOPED_TRACE(std::to_string(workers) + " workers");
