@@ -2,6 +2,7 @@
 #include "varnolib/screen/keys.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/platform.h"
 #include "varnolib/handoff/hotkeys.h"
@@ -43,16 +44,31 @@ void CellColors(int row, int col, int16_t& foreground, int16_t& background) {
 
 }  // namespace
 
+namespace {
+
+// Steps 3 to 6 of a key read: the key as the library's routines get it.
+void HandOver(std::string k, std::string& key) {
+  UpperLetter(k);                                      // 3.
+  if (k == "\t") k = std::string{'\0', '\t'};          // 4.
+  if (k.size() == 2 || k == "\x11") HotKeyHandler(k);  // 5.
+  key = k;                                             // 6.
+}
+
+}  // namespace
+
 void GetKey(std::string& key) {
   std::string k;
   while (k.empty()) {
     platform::DiscardKeys();  // 1. keys typed ahead are dropped
     k = platform::WaitKey();  // 2. wait for one
   }
-  UpperLetter(k);                                      // 3.
-  if (k == "\t") k = std::string{'\0', '\t'};          // 4.
-  if (k.size() == 2 || k == "\x11") HotKeyHandler(k);  // 5.
-  key = k;                                             // 6.
+  HandOver(std::move(k), key);
+}
+
+void GetKeyTypedAhead(std::string& key) {
+  std::string k;
+  while (k.empty()) k = platform::WaitKey();
+  HandOver(std::move(k), key);
 }
 
 void PollKey(const int16_t& keyCode, std::string& answer) {

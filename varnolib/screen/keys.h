@@ -17,6 +17,9 @@ extern std::string WaitSaved;  // the characters the marker covered
 // Waits for one key: letters upper-cased, TAB becomes code 0 + code 9, extended keys and Ctrl-Q
 // go through HotKeyHandler.
 void GetKey(std::string& key);
+// GetKey without dropping the keys typed ahead: for a second key that belongs with the first
+// (the second digit of a menu number typed in one go).
+void GetKeyTypedAhead(std::string& key);
 // answer "Y" if a key (keyCode, or any when 0) was waiting, else "N"; the key read is consumed.
 void PollKey(const int16_t& keyCode, std::string& answer);
 // " YES  NO " at the cursor. answer in "Y"/"N" (default), out "Y", "N", ESC, " " or an arrow key;

@@ -9,7 +9,6 @@
 
 #include "platform/platform.h"
 #include "varnolib/files/result_words.h"
-#include "varnolib/handoff/hotkeys.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
@@ -57,18 +56,6 @@ int DigitCount(int32_t n) {
 std::string UpperKey(std::string key) {
   if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
   return key;
-}
-
-// A key as GetKey hands it over (upper case, TAB as an extended key, hot keys served), but
-// taken from the keys already typed instead of dropping them first: the second digit of a menu
-// number is typed in one go with the first, and the prompt must not lose it.
-void WaitKeyKeepingTypeAhead(std::string& key) {
-  std::string k;
-  while (k.empty()) k = platform::WaitKey();
-  k = UpperKey(k);
-  if (k == "\t") k = std::string{'\0', '\t'};
-  if (k.size() == 2 || k == "\x11") HotKeyHandler(k);
-  key = k;
 }
 
 bool IsExtended(const std::string& key) {
@@ -255,7 +242,7 @@ void MenuNumber(std::string& key, int16_t& number, const int16_t& highest, const
   MessageSwitch.clear();
   for (;;) {
     std::string k;
-    WaitKeyKeepingTypeAhead(k);
+    GetKeyTypedAhead(k);
     const auto c = k.size() == 1 ? static_cast<uint8_t>(k[0]) : 0;
     if (k == std::string(1, kReturn)) {
       key = "1";
