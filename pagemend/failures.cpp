@@ -74,15 +74,19 @@ const char* Verb(FileStep step) {
   return verb;
 }
 
+// What failed, for both the screen and standard error: "write BWTEMP.WEB (disk full)".
+std::string WhatFailed(FileStep step, const std::string& file, int error) {
+  return std::string(Verb(step)) + " " + file + " (" + DosErrorText(error) + ")";
+}
+
 }  // namespace
 
 std::string FileFailureMessage(FileStep step, const std::string& file, int error) {
-  return std::string(" ERROR: Cannot ") + Verb(step) + " " + file + " (" + DosErrorText(error) +
-         ").  Program terminated. ";
+  return " ERROR: Cannot " + WhatFailed(step, file, error) + ".  Program terminated. ";
 }
 
 std::string FileFailureLine(FileStep step, const std::string& file, int error) {
-  return std::string("cannot ") + Verb(step) + " " + file + " (" + DosErrorText(error) + ")";
+  return "cannot " + WhatFailed(step, file, error);
 }
 
 void StatusFailure(const std::string& message, const std::string& line, float seconds, int status) {
