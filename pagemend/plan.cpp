@@ -2,9 +2,11 @@
 #include "pagemend/plan.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <new>
 #include <set>
+#include <utility>
 
 #include "pagemend/failures.h"
 #include "pagemend/reference_rules.h"
@@ -160,7 +162,9 @@ int MakeFilePlanOrThrow(const std::string& pagePath, FilePlan& plan) {
   std::string page;
   if (int e = ReadWhole(kPlanFile, pagePath, page); e != 0) return e;
 
-  ForEachReference(page, [&plan](const FoundReference& found) {
+  // A page names the same file many times: each reference is looked up on the disk once.
+  std::map<std::string, std::string, std::less<>> sourceOf;
+  ForEachReference(page, [&plan, &sourceOf](const FoundReference& found) {
     const NamePlan name = PlanReference(found.value);
     if (!name.rewritten) return;
     PlannedReference ref;
@@ -169,10 +173,15 @@ int MakeFilePlanOrThrow(const std::string& pagePath, FilePlan& plan) {
     ref.reference = std::string(found.value);
     ref.newName = name.newName;
     ref.counted = name.counted;
-    const std::string source = ResolveReference(plan.pageDir, found.value);
-    if (!source.empty() && IsFile(source)) {
+    auto known = sourceOf.find(found.value);
+    if (known == sourceOf.end()) {
+      std::string source = ResolveReference(plan.pageDir, found.value);
+      if (!source.empty() && !IsFile(source)) source.clear();
+      known = sourceOf.emplace(std::string(found.value), std::move(source)).first;
+    }
+    if (!known->second.empty()) {
       ref.file = PlannedReference::File::kFound;
-      ref.source = source;
+      ref.source = known->second;
     }
     plan.references.push_back(std::move(ref));
   });
