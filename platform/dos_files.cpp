@@ -260,6 +260,12 @@ class BackgroundWriter {
       const int fd = job.file->fd;
       lock.unlock();
       const int e = skip ? 0 : WriteAll(fd, job.bytes.data(), job.count, job.position);
+      // The disk starts on these bytes now, so the flush at the end waits for little more than
+      // the last buffers (errors of the write-back itself come from that flush).
+      if (e == 0 && !skip) {
+        sync_file_range(fd, static_cast<off_t>(job.position), static_cast<off_t>(job.count),
+                        SYNC_FILE_RANGE_WRITE);
+      }
       lock.lock();
       if (e != 0 && job.file->lateError == 0) job.file->lateError = e;
       --job.file->handedOver;

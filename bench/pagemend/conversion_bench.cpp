@@ -1,0 +1,72 @@
+// The converter's loop (conversion::RunSteps) over a generated page in memory: the time of
+// reading the tags, planning the names and gathering the output, per byte of page. The page is
+// made by make_page.py's markup generator when BENCH_PAGE names no file of one's own.
+//
+//   build/default/bench/pagemend/bench_conversion [--benchmark_repetitions=5]
+// Environment: BENCH_PAGE (a page file; default: a 20 MB page generated into a temporary folder).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pagemend/conversion.h"
+#include "pagemend/converter.h"
+#include "pagemend/page_io.h"
+
+namespace {
+
+std::string LoadPage() {
+  std::string path;
+  if (const char* named = std::getenv("BENCH_PAGE"); named != nullptr && *named != '\0') {
+    path = named;
+  } else {
+    char folder[] = "/tmp/conversion-bench.XXXXXX";
+    if (mkdtemp(folder) == nullptr) return {};
+    path = std::string(folder) + "/page.htm";
+    const std::string make = "python3 '" BENCH_SOURCE_DIR "/make_page.py' 20 '" + path + "'";
+    if (std::system(make.c_str()) != 0) return {};
+  }
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string& Page() {
+  static const std::string page = LoadPage();
+  return page;
+}
+
+void BM_RunSteps(benchmark::State& state) {
+  const std::string& bytes = Page();
+  if (bytes.empty()) {
+    state.SkipWithError("no page");
+    return;
+  }
+  using pagemend::page_io::page;
+  using pagemend::page_io::writer;
+  // The whole page in view and an output buffer it fits in: the loop never reads or writes a file.
+  std::vector<char> out;
+  for (auto _ : state) {
+    pagemend::PageLength = static_cast<int64_t>(bytes.size());
+    pagemend::ReadPos = 0;
+    pagemend::ChangeCount = 0;
+    page.data = bytes.data();
+    page.base = 1;
+    page.len = bytes.size();
+    page.pending = 1;
+    writer.Use(out, bytes.size() + 1);
+    pagemend::conversion::RunSteps(pagemend::PageLength);
+    page.Emit(pagemend::ReadPos + 1);
+    benchmark::DoNotOptimize(writer.length());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.counters["changes"] = static_cast<double>(pagemend::ChangeCount);
+}
+BENCHMARK(BM_RunSteps)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
