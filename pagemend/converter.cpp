@@ -52,6 +52,8 @@ void ConvertPage() {
 }
 
 void EndConverter(int status) {
+  // No worker may be reading the page when the files close.
+  pieces::SettlePieces();
   // What was consumed reaches BWTEMP.WEB, as far as the conversion got.
   if (page_io::writer.active()) {
     page_io::page.Emit(ReadPos + 1);

@@ -54,9 +54,9 @@ struct ConverterTuning {
   // (0: never); a worker starts pieceMargin bytes before its piece and may read pieceLookahead
   // bytes past its end (a tag that goes on beyond that is left to the program's thread). Each
   // piece costs the threads a hand-over and a wake-up or two, so pieces are as large as the
-  // memory of the pieces at once (their views and outputs, and the outputs being written)
-  // allows; a tag that long is rare, so the lookahead reads little twice.
-  size_t pieceBytes = 512 * 1024;
+  // memory of the pieces at once (their views, which take their outputs, and the outputs being
+  // written) allows; a tag that long is rare, so the lookahead reads little twice.
+  size_t pieceBytes = 768 * 1024;
   size_t pieceMargin = 4 * 1024;
   size_t pieceLookahead = 8 * 1024;
   // Pieces converted at a time beside the program's thread: -1 as many as the machine has worker

@@ -28,7 +28,20 @@ void TempWriter::Use(std::vector<char>& store, size_t capacity) {
   cap_ = std::max<size_t>(capacity, 1);
   if (store.size() != cap_) store.assign(cap_, '\0');
   store_ = &store;
+  from_ = 0;
   data_ = store.data();
+  inPlace_ = false;
+  len_ = 0;
+  active_ = true;
+}
+
+void TempWriter::UseInPlace(std::vector<char>& store, size_t from) {
+  from = std::min(from, store.size());
+  cap_ = std::max<size_t>(store.size() - from, 1);
+  store_ = &store;
+  from_ = from;
+  data_ = store.data() + from;
+  inPlace_ = true;
   len_ = 0;
   active_ = true;
 }
@@ -56,8 +69,10 @@ void TempWriter::Drain() {
     WriteOut(data_, n);
     return;
   }
-  const int error = platform::dos::WriteBuffer(kTempFile, *store_, n);
-  data_ = store_->data();
+  const int error = platform::dos::WriteBuffer(kTempFile, *store_, from_, n);
+  // The buffer that comes back holds no page bytes.
+  data_ = store_->data() + from_;
+  inPlace_ = false;
   if (error != 0) Fail(error);
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace pagemend::page_io {
@@ -27,6 +28,10 @@ class TempWriter {
  public:
   // Starts writing into `store` (resized to capacity) from its first byte.
   void Use(std::vector<char>& store, size_t capacity);
+  // Starts writing over the bytes of `store` from store[from] on, page bytes being read from
+  // there: each byte of output takes the place of a page byte already consumed (the output is
+  // never longer), so bytes move only once a new name has made the output shorter than the page.
+  void UseInPlace(std::vector<char>& store, size_t from);
   bool active() const { return active_; }
   size_t length() const { return len_; }
   // The first n bytes of the vector count as written (n at most the capacity).
@@ -37,7 +42,12 @@ class TempWriter {
       PutLong(p, n);
       return;
     }
-    __builtin_memcpy(data_ + len_, p, n);
+    char* const to = data_ + len_;
+    if (!inPlace_) {
+      __builtin_memcpy(to, p, n);
+    } else if (to != p) {
+      std::memmove(to, p, n);
+    }
     len_ += n;
   }
   // Hands what is buffered to the file: a large buffer whole (the file layer writes it in the
@@ -53,7 +63,9 @@ class TempWriter {
   [[noreturn]] void Fail(int error);
 
   std::vector<char>* store_ = nullptr;
-  char* data_ = nullptr;  // store_'s bytes
+  size_t from_ = 0;       // where in store_ the output begins
+  char* data_ = nullptr;  // store_'s bytes from from_ on
+  bool inPlace_ = false;
   size_t cap_ = 1;
   size_t len_ = 0;
   bool active_ = false;

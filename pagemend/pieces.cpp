@@ -1,7 +1,10 @@
 // Pieces on worker threads (see pieces.h).
 //
 // Several pieces are converted at once on the worker threads, while the program's thread polls
-// the keyboard, shows the numbers and hands the output of each piece to the file in turn.
+// the keyboard, shows the numbers and hands the output of each piece to the file in turn. A worker
+// reads its piece itself and writes the piece's output over the bytes it has read, so that the
+// bytes of a piece stay in the one worker's cache from the read to the hand-over, and a piece
+// takes one buffer instead of two.
 //
 // A step of the conversion (a byte outside a tag, or a whole tag) depends only on where it starts
 // and on the page's bytes, so the steps from a given position on are the same whoever makes them.
@@ -50,12 +53,14 @@ struct Piece {
   // The steps from the first one at or after `begin` to the first one at or after `end`.
   int64_t begin = 0, end = 0;
   int64_t viewBase = 0;  // the page position of view.data[0]
+  // The piece's bytes, and over them the output of its steps (see TempWriter::UseInPlace).
   platform::dos::HeldView view;
-  std::vector<char> out;  // the output of the piece's steps
   std::vector<PieceStop> stops;
   int64_t entry = 0;       // the first step at or after `begin` that the worker made
   bool converted = false;  // the worker got to the end within the view
   bool done = false;       // the worker is done with the piece (under the pieces' lock)
+  size_t want = 0;         // the bytes of the view, from viewBase on
+  int readError = 0;       // the worker's read of the view failed (a DOS error)
 };
 
 constexpr size_t kMaxPieces = 8;
@@ -70,7 +75,11 @@ struct PieceLine {
 PieceLine line;
 
 // On a worker thread: the piece's steps, with this thread's own converter state.
-void ConvertPiece(Piece& piece, int64_t pageLength, int64_t stretch, size_t capacity) {
+void ConvertPiece(Piece& piece, int64_t pageLength, int64_t stretch) {
+  piece.converted = false;
+  piece.readError = platform::dos::HoldView(kPageFile, piece.viewBase - 1, piece.want, piece.view);
+  if (piece.readError == 0 && piece.view.length != piece.want) piece.readError = 62;
+  if (piece.readError != 0) return;
   page_io::onWorker = true;
   PageLength = pageLength;
   ChangeCount = 0;
@@ -82,13 +91,13 @@ void ConvertPiece(Piece& piece, int64_t pageLength, int64_t stretch, size_t capa
   piece.stops.clear();
   piece.converted = false;
   try {
-    // The output is never longer than the bytes consumed: it fits.
-    writer.Use(piece.out, capacity);
+    // The output is never longer than the bytes consumed: it fits over them.
+    writer.UseInPlace(piece.view.bytes, 0);
     // The steps before the piece only find where the steps meet it.
     conversion::RunSteps(piece.begin - 1);
     piece.entry = ReadPos + 1;
     page.pending = piece.entry;
-    writer.SetLength(0);
+    writer.UseInPlace(piece.view.bytes, static_cast<size_t>(piece.entry - piece.viewBase));
     ChangeCount = 0;
     progress::changesDue = false;
     while (ReadPos < piece.end - 1) {
@@ -104,17 +113,6 @@ void ConvertPiece(Piece& piece, int64_t pageLength, int64_t stretch, size_t capa
   page_io::onWorker = false;
 }
 
-// Waits until the workers are done with every piece handed out, and gives their views back.
-void SettlePieces() {
-  std::unique_lock<std::mutex> lock(line.mutex);
-  for (size_t i = 0; i < line.count; ++i) {
-    Piece& piece = line.pieces[(line.first + i) % line.slots];
-    line.ready.wait(lock, [&piece] { return piece.done; });
-    platform::dos::ReleaseView(piece.view);
-  }
-  line.count = 0;
-}
-
 // Settles the pieces on every way out of ConvertInPieces, a program end included.
 struct PieceGuard {
   PieceGuard() = default;
@@ -124,6 +122,17 @@ struct PieceGuard {
 };
 
 }  // namespace
+
+// Gives the views of the pieces back once their workers are done with them.
+void SettlePieces() {
+  std::unique_lock<std::mutex> lock(line.mutex);
+  for (size_t i = 0; i < line.count; ++i) {
+    Piece& piece = line.pieces[(line.first + i) % line.slots];
+    line.ready.wait(lock, [&piece] { return piece.done; });
+    platform::dos::ReleaseView(piece.view);
+  }
+  line.count = 0;
+}
 
 int PieceWorkers() {
   return Tuning.pieceWorkers >= 0 ? Tuning.pieceWorkers : platform::WorkerCount();
@@ -135,7 +144,6 @@ void ConvertInPieces() {
   const int64_t size = static_cast<int64_t>(std::max<size_t>(Tuning.pieceBytes, 1));
   const int64_t margin = static_cast<int64_t>(Tuning.pieceMargin);
   const int64_t lookahead = static_cast<int64_t>(Tuning.pieceLookahead);
-  const size_t capacity = static_cast<size_t>(size + margin + lookahead);
   // The piece being taken and one for each worker: more pieces waiting hold more memory and, on
   // the bench pages, spare no time.
   line.slots = std::min<size_t>(kMaxPieces, static_cast<size_t>(PieceWorkers()) + 1);
@@ -151,16 +159,13 @@ void ConvertInPieces() {
       piece.viewBase = std::max<int64_t>(1, piece.begin - margin);
       const int64_t viewEnd = std::min(PageLength + 1, piece.end + lookahead);
       const size_t want = static_cast<size_t>(viewEnd - piece.viewBase);
-      const int error = platform::dos::HoldView(kPageFile, piece.viewBase - 1, want, piece.view);
-      if (error != 0) FileFailure(FileStep::kRead, kPageLabel, error);
-      // The page is shorter than it was when it was opened.
-      if (piece.view.length != want) FileFailure(FileStep::kRead, kPageLabel, 62);
+      piece.want = want;
       piece.stops.reserve(static_cast<size_t>((piece.end - piece.begin) / stretch + 2));
       piece.done = false;
       ++line.count;
       const int64_t pageLength = PageLength;
-      platform::StartJob([&piece, pageLength, stretch, capacity] {
-        ConvertPiece(piece, pageLength, stretch, capacity);
+      platform::StartJob([&piece, pageLength, stretch] {
+        ConvertPiece(piece, pageLength, stretch);
         {
           std::lock_guard<std::mutex> lock(line.mutex);
           piece.done = true;
@@ -177,6 +182,7 @@ void ConvertInPieces() {
       std::unique_lock<std::mutex> lock(line.mutex);
       line.ready.wait(lock, [&piece] { return piece.done; });
     }
+    if (piece.readError != 0) FileFailure(FileStep::kRead, kPageLabel, piece.readError);
     if (!piece.converted || piece.entry != ReadPos + 1) {
       // This piece on this thread; the pieces after it are handed out again from its end.
       const int64_t end = piece.end;
@@ -187,7 +193,7 @@ void ConvertInPieces() {
       handOut();
       continue;
     }
-    writer.Use(piece.out, capacity);
+    writer.UseInPlace(piece.view.bytes, static_cast<size_t>(piece.entry - piece.viewBase));
     page.Start(Tuning.readBuffer, ReadPos + 1);
     for (const PieceStop& stop : piece.stops) {
       progress::PollForQuit();

@@ -11,4 +11,8 @@ int PieceWorkers();
 // bytes, numbers and keyboard polls as a conversion on the program's thread alone.
 void ConvertInPieces();
 
+// Waits until the workers are done with every piece handed out: they read the page themselves,
+// so the program must not close its files before. Nothing to wait for outside ConvertInPieces.
+void SettlePieces();
+
 }  // namespace pagemend::pieces

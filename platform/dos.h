@@ -143,16 +143,17 @@ int Write(int number, std::string_view bytes);
 // like Read.
 int ReadView(int number, int64_t from, size_t count, const char*& data, size_t& got);
 // A piece of a file held in view apart from the file's position, for reading on another thread:
-// up to `count` bytes from `position` on (fewer only at the file's end) at `data`, read-only. The
-// bytes are read into the view's own buffer, so they stay valid and unchanged until ReleaseView or
-// the next HoldView into that view, whatever happens to the file meanwhile (Close, or another
-// program shortening it, included). Counted as a read.
+// up to `count` bytes from `position` on (fewer only at the file's end) at `data`. The bytes are
+// read into the view's own buffer `bytes` (data is bytes.data()), so they stay valid and unchanged
+// until ReleaseView or the next HoldView into that view, whatever happens to the file meanwhile
+// (Close, or another program shortening it, included). The buffer is the caller's to change: a
+// caller may write its output over bytes it has read and hand the buffer to WriteBuffer. Counted
+// as a read.
 struct HeldView {
   const char* data = nullptr;
   size_t length = 0;
   // The view's buffer, kept when the view is released so that the next HoldView into it reuses it.
-  std::unique_ptr<char[]> bytes;
-  size_t capacity = 0;
+  std::vector<char> bytes;
 };
 int HoldView(int number, int64_t position, size_t count, HeldView& view);
 // Gives the bytes of a held view back; the view is empty afterwards (its buffer stays for reuse
@@ -167,8 +168,10 @@ int Seek(int number, int64_t position);
 // unspecified. A host error of such a write is reported by the next Write, WriteBuffer, Flush or
 // Close of the file; Flush, Close and every other access to the file wait until the bytes handed
 // over are written. The background writer's thread runs only when WorkerCount() > 0 and it can be
-// started; otherwise the bytes are written before WriteBuffer returns.
+// started; otherwise the bytes are written before WriteBuffer returns. The second form writes the
+// `count` bytes from `buffer[from]` on.
 int WriteBuffer(int number, std::vector<char>& buffer, size_t count);
+int WriteBuffer(int number, std::vector<char>& buffer, size_t from, size_t count);
 // Records, numbered from 1, of the record length given at Open. A record past the end reads as
 // zero bytes; a short last record is padded with zero bytes.
 int ReadRecord(int number, int64_t record, std::string& bytes);

@@ -181,9 +181,9 @@ class BackgroundWriter {
     return thread_.joinable();
   }
 
-  // Queues the first `count` bytes of `buffer` for `position` of f; `buffer` gets a spare one of
-  // the same size. 0, or 7 when no memory can be had for it (then nothing is handed over).
-  int HandOver(File& f, std::vector<char>& buffer, size_t count, int64_t position) {
+  // Queues the `count` bytes from buffer[from] on for `position` of f; `buffer` gets a spare one
+  // of the same size. 0, or 7 when no memory can be had for it (then nothing is handed over).
+  int HandOver(File& f, std::vector<char>& buffer, size_t from, size_t count, int64_t position) {
     const size_t size = buffer.size();
     std::unique_lock<std::mutex> lock(mutex_);
     // A few buffers in flight keep the disk busy; more would only take memory.
@@ -213,6 +213,7 @@ class BackgroundWriter {
     Job& job = jobs_.back();
     job.file = &f;
     job.position = position;
+    job.from = from;
     job.count = count;
     job.bytes = std::move(buffer);
     buffer = std::move(other);
@@ -240,11 +241,12 @@ class BackgroundWriter {
   }
 
  private:
-  static constexpr int kInFlight = 4;
+  static constexpr int kInFlight = 2;
 
   struct Job {
     File* file = nullptr;
     int64_t position = 0;
+    size_t from = 0;
     size_t count = 0;
     std::vector<char> bytes;
   };
@@ -259,7 +261,7 @@ class BackgroundWriter {
       const bool skip = job.file->lateError != 0;  // nothing is written after a failed write
       const int fd = job.file->fd;
       lock.unlock();
-      const int e = skip ? 0 : WriteAll(fd, job.bytes.data(), job.count, job.position);
+      const int e = skip ? 0 : WriteAll(fd, job.bytes.data() + job.from, job.count, job.position);
       // The disk starts on these bytes now, so the flush at the end waits for little more than
       // the last buffers (errors of the write-back itself come from that flush).
       if (e == 0 && !skip) {
@@ -637,15 +639,14 @@ int HoldView(int number, int64_t position, size_t count, HeldView& view) {
     const int64_t size = static_cast<int64_t>(st.st_size);
     const int64_t end = std::max(position, std::min(position + static_cast<int64_t>(count), size));
     const size_t want = static_cast<size_t>(end - position);
-    if (want > view.capacity) {
-      view.bytes.reset();
-      view.capacity = 0;
-      view.bytes.reset(new char[want]);
-      view.capacity = want;
+    if (want > view.bytes.size()) {
+      view.bytes.clear();
+      view.bytes.shrink_to_fit();
+      view.bytes.resize(want);
     }
     size_t got = 0;
-    if (int e = ReadFull(f->fd, view.bytes.get(), want, position, got); e != 0) return e;
-    view.data = got > 0 ? view.bytes.get() : "";
+    if (int e = ReadFull(f->fd, view.bytes.data(), want, position, got); e != 0) return e;
+    view.data = got > 0 ? view.bytes.data() : "";
     view.length = got;
     return 0;
   });
@@ -665,10 +666,14 @@ int Seek(int number, int64_t position) {
 }
 
 int WriteBuffer(int number, std::vector<char>& buffer, size_t count) {
+  return WriteBuffer(number, buffer, 0, count);
+}
+
+int WriteBuffer(int number, std::vector<char>& buffer, size_t from, size_t count) {
   return Guarded([&] {
     File* f = nullptr;
     if (int e = Access(number, FaultOp::kWrite, f); e != 0) return e;
-    if (count > buffer.size()) return 63;
+    if (from > buffer.size() || count > buffer.size() - from) return 63;
     if (f->writeError != 0) return f->writeError;
     if (f->background) {
       if (int e = Background().LateError(*f); e != 0) {
@@ -685,8 +690,8 @@ int WriteBuffer(int number, std::vector<char>& buffer, size_t count) {
     }
     if (Background().Available()) {
       f->background = true;
-      if (int e = Background().HandOver(*f, buffer, count, f->position); e != 0) return e;
-    } else if (int e = WriteAll(f->fd, buffer.data(), count, f->position); e != 0) {
+      if (int e = Background().HandOver(*f, buffer, from, count, f->position); e != 0) return e;
+    } else if (int e = WriteAll(f->fd, buffer.data() + from, count, f->position); e != 0) {
       // Without the writer's thread the caller writes; the error stays as a failed write-back.
       f->writeError = e;
       return e;

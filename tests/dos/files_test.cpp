@@ -377,6 +377,37 @@ TEST_F(FileTest, HeldViewsKeepTheirBytesUntilReleased) {
   dos::ReleaseView(past);
 }
 
+// A worker converts its piece over the bytes it read: the view's buffer, written over, goes to
+// WriteBuffer from where the output begins, and the file gets those bytes (written in the
+// background or at once); the view is refilled afterwards from the buffer that came back.
+TEST_F(FileTest, HeldViewBuffersAreWrittenFromAnOffset) {
+  std::string content;
+  for (int i = 0; i < 40'000; ++i) content += static_cast<char>('A' + i % 26);
+  ASSERT_EQ(dos::Open(1, "HELD.DAT", dos::OpenMode::kOutput), 0);
+  ASSERT_EQ(dos::Write(1, content), 0);
+  ASSERT_EQ(dos::Close(1), 0);
+  ASSERT_EQ(dos::Open(1, "HELD.DAT", dos::OpenMode::kInput), 0);
+  ASSERT_EQ(dos::Open(2, "OUT.DAT", dos::OpenMode::kOutput), 0);
+  dos::HeldView view;
+  ASSERT_EQ(dos::HoldView(1, 0, 30'000, view), 0);
+  ASSERT_EQ(view.data, view.bytes.data());
+  view.bytes[100] = '#';
+  EXPECT_EQ(dos::WriteBuffer(2, view.bytes, 100, 20'000), 0);
+  EXPECT_EQ(view.bytes.size(), 30'000u);
+  EXPECT_EQ(dos::WriteBuffer(2, view.bytes, 29'999, 2), 63);  // past the buffer's end
+  EXPECT_EQ(dos::WriteBuffer(2, view.bytes, 30'001, 0), 63);
+  ASSERT_EQ(dos::HoldView(1, 30'000, 30'000, view), 0);
+  ASSERT_EQ(view.length, 10'000u);
+  EXPECT_EQ(dos::WriteBuffer(2, view.bytes, 0, view.length), 0);
+  ASSERT_EQ(dos::Close(2), 0);
+  ASSERT_EQ(dos::Close(1), 0);
+  ASSERT_EQ(dos::Open(1, "OUT.DAT", dos::OpenMode::kInput), 0);
+  const std::string written = ReadAll(1, 0, 40'000);
+  ASSERT_EQ(written.size(), 30'000u);
+  EXPECT_TRUE(written == "#" + content.substr(101, 19'999) + content.substr(30'000));
+  EXPECT_EQ(dos::Close(1), 0);
+}
+
 TEST_F(FileTest, HoldViewAndSeekErrors) {
   ASSERT_EQ(dos::Open(1, "OUT.DAT", dos::OpenMode::kOutput), 0);
   ASSERT_EQ(dos::Write(1, "0123456789"), 0);
