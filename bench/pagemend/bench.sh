@@ -11,7 +11,9 @@
 #
 #   bench/pagemend/bench.sh [SIZE_MB ...]     (default: 20 200)
 # Environment: VARNO_BINARY_DIR (default build/default, built when pagemend is missing),
-#              BENCH_DIR (default a temporary folder, removed afterwards), RUNS (default 5).
+#              BENCH_DIR (default a temporary folder, removed afterwards), RUNS (default 5),
+#              BENCH_FROM (folders of real saved pages, blank-separated: the pages are then built
+#              from their markup, make_page.py --from, instead of generated).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${VARNO_BINARY_DIR:-$here/build/default}"
@@ -59,8 +61,11 @@ printf '%-8s | %-13s | %-23s | %-13s | %-7s | %-17s\n' "" "cat" "pagemend" \
 printf '%-8s | %6s %6s | %6s %6s %9s | %6s %6s | %7s | %8s %8s\n' "page" "wall" "cpu" "wall" \
   "cpu" "peak" "wall" "cpu" "wall" "wall" "cpu"
 for size in "${sizes[@]}"; do
-  page="$work/page-$size.htm"
-  [ -f "$page" ] || python3 "$here/bench/pagemend/make_page.py" "$size" "$page"
+  page="$work/page-$size${BENCH_FROM:+-real}.htm"
+  if [ ! -f "$page" ]; then
+    # shellcheck disable=SC2086  # the folders are blank-separated on purpose
+    python3 "$here/bench/pagemend/make_page.py" "$size" "$page" ${BENCH_FROM:+--from $BENCH_FROM}
+  fi
   dir="$work/run-$size"
   mkdir -p "$dir"
   rm -f "$work"/t-*

@@ -3,8 +3,13 @@
 paragraphs of text, tables, many image tags (long names, paths, .jpeg/.gif/.png, fragments) and
 many link tags (local pages, fragments, addresses with a scheme).
 
-usage: make_page.py SIZE_MB OUTPUT
+With --from, the page is built from real markup instead: the *.htm and *.html files found in the
+folders named, one after another in a random order (the same order each time), again and again
+until the size is reached.
+
+usage: make_page.py SIZE_MB OUTPUT [--from FOLDER ...]
 """
+import os
 import random
 import sys
 
@@ -53,9 +58,40 @@ def block(rng):
     return "".join(out)
 
 
+def real_pages(folders):
+    found = []
+    for folder in folders:
+        for root, dirs, files in os.walk(folder):
+            dirs.sort()
+            found += [os.path.join(root, f) for f in sorted(files)
+                      if f.lower().endswith((".htm", ".html"))]
+    pages = []
+    for path in found:
+        try:
+            with open(path, "rb") as f:
+                pages.append(f.read())
+        except OSError:
+            pass
+    return pages
+
+
 def main():
     size = int(float(sys.argv[1]) * 1_000_000)
     rng = random.Random(1998)
+    if len(sys.argv) > 3 and sys.argv[3] == "--from":
+        pages = real_pages(sys.argv[4:])
+        if not pages:
+            sys.exit("make_page.py: no *.htm or *.html file in " + " ".join(sys.argv[4:]))
+        rng.shuffle(pages)
+        with open(sys.argv[2], "wb") as f:
+            written = 0
+            while written < size:
+                for page in pages:
+                    f.write(page)
+                    written += len(page)
+                    if written >= size:
+                        break
+        return
     # A pool of distinct blocks, written in a random order until the size is reached.
     pool = [block(rng).encode("ascii") for _ in range(4000)]
     with open(sys.argv[2], "wb") as f:
