@@ -26,6 +26,18 @@ namespace {
 
 class FileTest : public DriveCTest {
  protected:
+  // Writes HELD.DAT, `size` bytes of `period` letters from `first` on, and opens it as file 1
+  // for reading; returns its bytes.
+  std::string OpenHeldFile(int size, char first, int period) {
+    std::string content;
+    for (int i = 0; i < size; ++i) content += static_cast<char>(first + i % period);
+    EXPECT_EQ(dos::Open(1, "HELD.DAT", dos::OpenMode::kOutput), 0);
+    EXPECT_EQ(dos::Write(1, content), 0);
+    EXPECT_EQ(dos::Close(1), 0);
+    EXPECT_EQ(dos::Open(1, "HELD.DAT", dos::OpenMode::kInput), 0);
+    return content;
+  }
+
   std::string ReadAll(int number, int64_t at, size_t count) {
     std::string out(count, '\0');
     size_t got = 0;
@@ -349,12 +361,7 @@ TEST_F(FileTest, ReadViewKeepsTheAskedBytesInViewAcrossWindows) {
 // Views held apart from the file's position: the bytes asked for (fewer at the end), valid after
 // the file is closed and on another thread, each one a counted read.
 TEST_F(FileTest, HeldViewsKeepTheirBytesUntilReleased) {
-  std::string content;
-  for (int i = 0; i < 100'000; ++i) content += static_cast<char>('a' + i % 23);
-  ASSERT_EQ(dos::Open(1, "HELD.DAT", dos::OpenMode::kOutput), 0);
-  ASSERT_EQ(dos::Write(1, content), 0);
-  ASSERT_EQ(dos::Close(1), 0);
-  ASSERT_EQ(dos::Open(1, "HELD.DAT", dos::OpenMode::kInput), 0);
+  const std::string content = OpenHeldFile(100'000, 'a', 23);
   dos::HeldView middle, tail, past;
   ASSERT_EQ(dos::HoldView(1, 4097, 70'000, middle), 0);
   ASSERT_EQ(dos::HoldView(1, 99'990, 100, tail), 0);
@@ -381,12 +388,7 @@ TEST_F(FileTest, HeldViewsKeepTheirBytesUntilReleased) {
 // WriteBuffer from where the output begins, and the file gets those bytes (written in the
 // background or at once); the view is refilled afterwards from the buffer that came back.
 TEST_F(FileTest, HeldViewBuffersAreWrittenFromAnOffset) {
-  std::string content;
-  for (int i = 0; i < 40'000; ++i) content += static_cast<char>('A' + i % 26);
-  ASSERT_EQ(dos::Open(1, "HELD.DAT", dos::OpenMode::kOutput), 0);
-  ASSERT_EQ(dos::Write(1, content), 0);
-  ASSERT_EQ(dos::Close(1), 0);
-  ASSERT_EQ(dos::Open(1, "HELD.DAT", dos::OpenMode::kInput), 0);
+  const std::string content = OpenHeldFile(40'000, 'A', 26);
   ASSERT_EQ(dos::Open(2, "OUT.DAT", dos::OpenMode::kOutput), 0);
   dos::HeldView view;
   ASSERT_EQ(dos::HoldView(1, 0, 30'000, view), 0);
