@@ -118,108 +118,19 @@ inline constexpr size_t kMore = SIZE_MAX;
 
 namespace detail {
 
-// The first position from i on whose byte is of kClass, where one is known to come. Four bytes
-// a round: a byte is looked at only when those before it are not of the class, so the search
-// never reads past the byte it finds.
+// The first position from i on, below n, whose byte is of kClass, or n. Four bytes a round, with
+// one look at the end of the bytes for the four: a byte is looked at only when those before it
+// are not of the class.
 template <uint8_t kClass>
-inline size_t SkipTo(const char* p, size_t i) {
-  for (;; i += 4) {
+inline size_t SkipTo(const char* p, size_t i, size_t n) {
+  for (; n - i >= 4; i += 4) {
     if (kClasses.Is(p[i], kClass)) return i;
     if (kClasses.Is(p[i + 1], kClass)) return i + 1;
     if (kClasses.Is(p[i + 2], kClass)) return i + 2;
     if (kClasses.Is(p[i + 3], kClass)) return i + 3;
   }
-}
-
-// The attributes from position i on (between attributes) to the page's end or the end of the n
-// bytes, each look at a byte checked against n.
-template <class Found>
-inline size_t ReadToTheEnd(const char* p, size_t n, bool ends, size_t i, Found& found) {
-  const size_t open = ends ? n : kMore;
-  for (;;) {
-    // Between attributes.
-    while (i < n && kClasses.Is(p[i], kBetween)) ++i;
-    if (i >= n) return open;
-    if (p[i] == '>') return i + 1;
-    // The attribute's name: its first byte may be an "=".
-    const size_t nameFrom = i++;
-    while (i < n && !kClasses.Is(p[i], kAttributeName)) ++i;
-    const size_t nameTo = i;
-    while (i < n && IsBlank(p[i])) ++i;
-    if (i >= n) return open;
-    if (p[i] != '=') continue;  // no value
-    ++i;
-    while (i < n && IsBlank(p[i])) ++i;
-    if (i >= n) return open;
-    const char c = p[i];
-    if (c == '>') return i + 1;  // no value
-    if (c == '"' || c == '\'') {
-      const char* close = byte_search::FindByte(p + i + 1, n - i - 1, c);
-      if (close == nullptr) return open;  // never closed: no reference
-      const size_t to = static_cast<size_t>(close - p);
-      if (IsReferenceName(p + nameFrom, nameTo - nameFrom, n - nameFrom)) {
-        found(nameFrom, nameTo, i + 1, to, c);
-      }
-      i = to + 1;
-      continue;
-    }
-    const size_t from = i;
-    while (i < n && !kClasses.Is(p[i], kUnquoted)) ++i;
-    if (i >= n && !ends) return kMore;
-    if (IsReferenceName(p + nameFrom, nameTo - nameFrom, n - nameFrom)) {
-      found(nameFrom, nameTo, from, i, '\0');
-    }
-    if (i >= n) return n;
-    if (p[i] == '>') return i + 1;
-  }
-}
-
-// The same reading where a ">" is known to come at `close` (i or later) among the n bytes: every
-// search but that of a closing quote stops there at the latest, so none of them needs to look
-// where the bytes end. Once a quoted value has taken the reading past that ">", the next one is
-// looked for; without one, the rest is read to the end.
-template <class Found>
-inline size_t ReadToClose(const char* p, size_t n, bool ends, size_t i, size_t close,
-                          Found& found) {
-  for (;;) {
-    // Between attributes: mostly one blank.
-    while (kClasses.Is(p[i], kBetween)) ++i;
-    if (p[i] == '>') return i + 1;
-    // The attribute's name (its first byte may be an "="), mostly followed by "=" at once.
-    const size_t nameFrom = i;
-    i = SkipTo<kAttributeName>(p, i + 1);
-    const size_t nameTo = i;
-    if (p[i] != '=') {
-      while (IsBlank(p[i])) ++i;
-      if (p[i] != '=') continue;  // no value
-    }
-    ++i;
-    while (IsBlank(p[i])) ++i;
-    const char c = p[i];
-    if (c == '"' || c == '\'') {
-      const char* quote = byte_search::FindByte(p + i + 1, n - i - 1, c);
-      if (quote == nullptr) return ends ? n : kMore;  // never closed: no reference
-      const size_t to = static_cast<size_t>(quote - p);
-      if (IsReferenceName(p + nameFrom, nameTo - nameFrom, n - nameFrom)) {
-        found(nameFrom, nameTo, i + 1, to, c);
-      }
-      i = to + 1;
-      if (to > close) {
-        const char* next = byte_search::FindByte(p + i, n - i, '>');
-        if (next == nullptr) return ReadToTheEnd(p, n, ends, i, found);
-        close = static_cast<size_t>(next - p);
-      }
-      continue;
-    }
-    if (c == '>') return i + 1;  // no value
-    // An unquoted value: its first byte is neither a blank nor a ">".
-    const size_t from = i;
-    i = SkipTo<kUnquoted>(p, i + 1);
-    if (IsReferenceName(p + nameFrom, nameTo - nameFrom, n - nameFrom)) {
-      found(nameFrom, nameTo, from, i, '\0');
-    }
-    if (p[i] == '>') return i + 1;
-  }
+  while (i < n && !kClasses.Is(p[i], kClass)) ++i;
+  return i;
 }
 
 }  // namespace detail
@@ -232,25 +143,46 @@ inline size_t ReadToClose(const char* p, size_t n, bool ends, size_t i, size_t c
 // references found so far are to be forgotten.
 template <class Found>
 inline size_t ReadTag(const char* p, size_t n, bool ends, Found&& found) {
-  // The first ">" (most tags are short: one look at 32 bytes mostly finds it).
-  const char* close = nullptr;
-#if defined(__SSE2__)
-  if (n >= 32) {
-    const __m128i gt = _mm_set1_epi8('>');
-    const uint64_t at = byte_search::Matches(p, gt) | byte_search::Matches(p + 16, gt) << 16;
-    close = at != 0 ? p + __builtin_ctzll(at) : byte_search::FindByte(p + 32, n - 32, '>');
-  } else
-#endif
-  {
-    close = byte_search::FindByte(p, n, '>');
+  using detail::SkipTo;
+  const size_t open = ends ? n : kMore;
+  size_t i = SkipTo<kTagName>(p, 2, n);
+  for (;;) {
+    // Between attributes: mostly one blank.
+    while (i < n && kClasses.Is(p[i], kBetween)) ++i;
+    if (i >= n) return open;
+    if (p[i] == '>') return i + 1;
+    // The attribute's name: its first byte may be an "=".
+    const size_t nameFrom = i;
+    i = SkipTo<kAttributeName>(p, i + 1, n);
+    const size_t nameTo = i;
+    while (i < n && IsBlank(p[i])) ++i;
+    if (i >= n) return open;
+    if (p[i] != '=') continue;  // no value
+    ++i;
+    while (i < n && IsBlank(p[i])) ++i;
+    if (i >= n) return open;
+    const char c = p[i];
+    if (c == '"' || c == '\'') {
+      const char* close = byte_search::FindByte(p + i + 1, n - i - 1, c);
+      if (close == nullptr) return open;  // never closed: no reference
+      const size_t to = static_cast<size_t>(close - p);
+      if (IsReferenceName(p + nameFrom, nameTo - nameFrom, n - nameFrom)) {
+        found(nameFrom, nameTo, i + 1, to, c);
+      }
+      i = to + 1;
+      continue;
+    }
+    if (c == '>') return i + 1;  // no value
+    // An unquoted value: its first byte is neither a blank nor a ">".
+    const size_t from = i;
+    i = SkipTo<kUnquoted>(p, i + 1, n);
+    if (i >= n && !ends) return kMore;
+    if (IsReferenceName(p + nameFrom, nameTo - nameFrom, n - nameFrom)) {
+      found(nameFrom, nameTo, from, i, '\0');
+    }
+    if (i >= n) return n;
+    if (p[i] == '>') return i + 1;
   }
-  if (close != nullptr) {
-    const size_t i = detail::SkipTo<kTagName>(p, 2);
-    return detail::ReadToClose(p, n, ends, i, static_cast<size_t>(close - p), found);
-  }
-  size_t i = 2;
-  while (i < n && !kClasses.Is(p[i], kTagName)) ++i;
-  return detail::ReadToTheEnd(p, n, ends, i, found);
 }
 
 // The length of a tag's name, the "<" at p[0], n bytes at p.
