@@ -23,8 +23,8 @@ inline uint64_t Matches(const char* p, __m128i needle) {
 
 // The first `c` among the n bytes at p, or nullptr. `room` (at least n) bytes are readable from
 // p on: a short search ends with one look at 64 or 16 bytes where they are there. Most searches
-// (a quote that closes a value, the ">" that ends a tag) end within 64 bytes: a first round of
-// 64 ends them without a loop whose end is hard to foresee.
+// (the quote that closes a value) end within 64 bytes: a first round of 64 ends them without a
+// loop whose end is hard to foresee.
 inline const char* FindByte(const char* p, size_t n, char c, size_t room) {
 #if defined(__SSE2__)
   const __m128i needle = _mm_set1_epi8(c);
