@@ -97,13 +97,11 @@ bool ShortenShort(const char* b, size_t size, ShortName& name) {
     slashes |= bits(is('/')) << at;
     dots |= bits(is('.')) << at;
   };
-  // Most references are up to 32 bytes long: two looks, or four.
+  // Four looks whatever the size: a choice by size would be a branch hard to foresee.
   look(0);
   look(16);
-  if (size > 32) {
-    look(32);
-    look(48);
-  }
+  look(32);
+  look(48);
   // The fragment goes; a ":" before it leaves the reference alone.
   stops &= Below(size);
   const size_t n = stops != 0 ? static_cast<size_t>(__builtin_ctzll(stops)) : size;
