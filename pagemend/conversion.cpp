@@ -26,18 +26,20 @@ using page_io::writer;
 // The reference at positions from .. to - 1 gets its new name, if it has one.
 inline void Rename(int64_t from, int64_t to) {
   ShortName name;
+  const size_t size = static_cast<size_t>(to - from);
   const size_t readable = static_cast<size_t>(page.End() - from);
-  if (!ShortenReference({page.At(from), static_cast<size_t>(to - from)}, readable, name)) return;
-  if (name.counted) ++ChangeCount;
+  if (!ShortenReference({page.At(from), size}, readable, name)) return;
   progress::changesDue = true;
-  const char* value = page.At(from);
-  bool same = name.size == static_cast<size_t>(to - from);
-  for (size_t i = 0; same && i < name.size; ++i) same = name.bytes[i] == value[i];
-  if (!same) {
-    page.Emit(from);
-    writer.Put(name.bytes.data(), name.size);
-    page.pending = to;
+  if (name.counted) {
+    ++ChangeCount;
+  } else if (name.size == size) {
+    // The name is the reference's name part, and that is all of the reference: the page's bytes
+    // stay as they are.
+    return;
   }
+  page.Emit(from);
+  writer.Put(name.bytes.data(), name.size);
+  page.pending = to;
 }
 
 // The step of the tag whose "<" is at y (ReadPos is y - 1).

@@ -2,6 +2,8 @@
 #include "pagemend/reference_rules.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "pagemend/byte_search.h"
@@ -10,55 +12,65 @@ namespace pagemend {
 
 namespace {
 
-// Only the 26 letters a-z are folded.
-inline char Fold(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-// Four characters as one number, for comparing a reference's ending with the listed ones.
-constexpr uint32_t Key(char a, char b, char c, char d) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(a)) << 24 |
-         static_cast<uint32_t>(static_cast<uint8_t>(b)) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(c)) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(d));
+// Four characters as one number (in the order of their bytes in memory), for comparing a
+// reference's ending with the listed ones.
+inline uint32_t Word(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
 }
 constexpr std::array<uint32_t, 8> EndingKeys() {
   std::array<uint32_t, 8> keys{};
   for (size_t i = 0; i < keys.size(); ++i) {
     const std::string_view e = ReferenceEndings[i];
-    keys[i] = Key(e[0], e[1], e[2], e[3]);
+    keys[i] = std::bit_cast<uint32_t>(std::array<char, 4>{e[0], e[1], e[2], e[3]});
   }
   return keys;
 }
 constexpr std::array<uint32_t, 8> kEndingKeys = EndingKeys();
 
+// The four bytes of a word with a-z folded to A-Z (only those 26 letters), all at once: a byte
+// is a-z when its low 7 bits are from 'a' to 'z' and its high bit is clear. No sum carries from
+// one byte into the next.
+inline uint32_t Fold(uint32_t word) {
+  const uint32_t low = word & 0x7F7F7F7F;
+  const uint32_t fromA = low + 0x1F1F1F1F;  // high bit set from 'a' (0x61) on
+  const uint32_t pastZ = low + 0x05050505;  // high bit set from '{' (0x7B) on
+  const uint32_t letters = fromA & ~pastZ & ~word & 0x80808080;
+  return word ^ (letters >> 2);  // 0x80 >> 2 is the bit that a-z has and A-Z has not
+}
+
 // Whether the n bytes at b (at least 4) end in one of the listed endings, folded to capitals.
 inline bool HasListedEnding(const char* b, size_t n) {
-  const uint32_t key = Key(Fold(b[n - 4]), Fold(b[n - 3]), Fold(b[n - 2]), Fold(b[n - 1]));
+  const uint32_t key = Fold(Word(b + n - 4));
   bool listed = false;
   for (const uint32_t k : kEndingKeys) listed |= k == key;
   return listed;
 }
 
 // Appends the extension, the `extension` bytes from the "." at e to the reference's end, to the
-// name: ".JPEG" (in capitals) becomes ".JPG", any other is cut to 4 characters.
-inline void AppendExtension(ShortName& name, const char* e, size_t extension) {
-  if (extension == 5 && e[1] == 'J' && e[2] == 'P' && e[3] == 'E' && e[4] == 'G') {
+// name: ".JPEG" (in capitals) becomes ".JPG", any other is cut to 4 characters. With `wide`, the
+// 4 bytes from e on are readable and copied at once (those past the extension are not part of
+// the name).
+inline void AppendExtension(ShortName& name, const char* e, size_t extension, bool wide) {
+  if (extension == 5 && std::memcmp(e + 1, "JPEG", 4) == 0) {
     e = ".JPG";
     extension = 4;
   }
   extension = std::min<size_t>(extension, 4);
-  for (size_t i = 0; i < extension; ++i) name.bytes[name.size + i] = e[i];
+  if (wide) {
+    std::memcpy(name.bytes.data() + name.size, e, 4);
+  } else {
+    for (size_t i = 0; i < extension; ++i) name.bytes[name.size + i] = e[i];
+  }
   name.size += extension;
 }
 
 // The change counts when the new name differs from the reference's name part (the `length`
-// bytes at base). Mostly the new name is shorter; when it is not, it is compared byte by byte
-// (a call of memcmp would cost more than the comparison).
-inline void SetCounted(ShortName& name, const char* base, size_t length) {
-  bool same = name.size == length;
-  for (size_t i = 0; same && i < length; ++i) same = name.bytes[i] == base[i];
-  name.counted = !same;
+// bytes at base). The name is the part's first bytes followed by bytes from later in it (or
+// ".JPG" for the five of ".JPEG"), so it is the same only where it is as long as the part.
+inline void SetCounted(ShortName& name, size_t length) {
+  name.counted = name.size != length;
 }
 
 }  // namespace
@@ -74,22 +86,26 @@ inline uint64_t Below(size_t n) {
 // places without a search of its own for each rule.
 constexpr size_t kRoom = 80;
 bool ShortenShort(const char* b, size_t size, ShortName& name) {
-  uint64_t hashes = 0, colons = 0, slashes = 0, dots = 0;
-  for (size_t at = 0; at < size; at += 16) {
+  uint64_t stops = 0, slashes = 0, dots = 0;  // stops: "#" and ":"
+  const auto look = [&](size_t at) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
-    const auto bits = [&x](char c) {
-      return static_cast<uint64_t>(
-          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c)))));
+    const auto is = [&x](char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+    const auto bits = [](__m128i m) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m)));
     };
-    hashes |= bits('#') << at;
-    colons |= bits(':') << at;
-    slashes |= bits('/') << at;
-    dots |= bits('.') << at;
-  }
+    stops |= bits(_mm_or_si128(is('#'), is(':'))) << at;
+    slashes |= bits(is('/')) << at;
+    dots |= bits(is('.')) << at;
+  };
+  // Four looks whatever the size: a choice by size would be a branch hard to foresee.
+  look(0);
+  look(16);
+  look(32);
+  look(48);
   // The fragment goes; a ":" before it leaves the reference alone.
-  hashes &= Below(size);
-  const size_t n = hashes != 0 ? static_cast<size_t>(__builtin_ctzll(hashes)) : size;
-  if (n < 4 || (colons & Below(n)) != 0) return false;
+  stops &= Below(size);
+  const size_t n = stops != 0 ? static_cast<size_t>(__builtin_ctzll(stops)) : size;
+  if (n < 4 || (n < size && b[n] == ':')) return false;
   if (!HasListedEnding(b, n)) return false;
   // The path: everything up to the last "/" before the final character.
   const uint64_t path = slashes & Below(n - 1);
@@ -105,9 +121,9 @@ bool ShortenShort(const char* b, size_t size, ShortName& name) {
   // The extension: from the first "." at s or later, the final character not looked at.
   if (const uint64_t after = dots & ~Below(r + s) & Below(n - 1); after != 0) {
     const char* e = b + __builtin_ctzll(after);
-    AppendExtension(name, e, static_cast<size_t>(b + n - e));
+    AppendExtension(name, e, static_cast<size_t>(b + n - e), true);
   }
-  SetCounted(name, b + r, length);
+  SetCounted(name, length);
   return true;
 }
 #endif
@@ -144,10 +160,10 @@ bool ShortenReference(std::string_view reference, size_t readable, ShortName& na
     if (const char* dot = byte_search::FindByte(r + s, length - 1 - s, '.',
                                                 readable - static_cast<size_t>(r + s - b));
         dot != nullptr) {
-      AppendExtension(name, dot, static_cast<size_t>(r + length - dot));
+      AppendExtension(name, dot, static_cast<size_t>(r + length - dot), false);
     }
   }
-  SetCounted(name, r, length);
+  SetCounted(name, length);
   return true;
 }
 

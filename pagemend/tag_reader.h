@@ -17,8 +17,12 @@
 // a tag written there is read like any other.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -40,29 +44,56 @@ void ForEachReference(std::string_view page,
 
 namespace tag_reader {
 
-inline bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-// Bytes that end a tag's name (kTagName) or an attribute's name (kAttributeName), and the bytes
-// that end an unquoted value (kUnquoted).
-enum : uint8_t { kTagName = 1, kAttributeName = 2, kUnquoted = 4 };
+// The classes of bytes: those that end a tag's name (kTagName) or an attribute's name
+// (kAttributeName), those that end an unquoted value (kUnquoted), the blanks (kBlank) and the
+// bytes between attributes (kBetween: blanks and "/"). A ">" ends all three.
+enum : uint8_t { kTagName = 1, kAttributeName = 2, kUnquoted = 4, kBlank = 8, kBetween = 16 };
 struct ByteClasses {
   uint8_t of[256] = {};
   constexpr ByteClasses() {
     for (const char c : {' ', '\t', '\n', '\r', '\f'}) {
-      of[static_cast<uint8_t>(c)] = kTagName | kAttributeName | kUnquoted;
+      of[static_cast<uint8_t>(c)] = kTagName | kAttributeName | kUnquoted | kBlank | kBetween;
     }
-    of[static_cast<uint8_t>('/')] = kTagName | kAttributeName;
+    of[static_cast<uint8_t>('/')] = kTagName | kAttributeName | kBetween;
     of[static_cast<uint8_t>('>')] = kTagName | kAttributeName | kUnquoted;
     of[static_cast<uint8_t>('=')] = kAttributeName;
   }
-  uint8_t operator[](char c) const { return of[static_cast<uint8_t>(c)]; }
+  bool Is(char c, uint8_t classes) const { return (of[static_cast<uint8_t>(c)] & classes) != 0; }
 };
 inline constexpr ByteClasses kClasses;
 
-// Whether the n bytes at p name a reference attribute.
-inline bool IsReferenceName(const char* p, size_t n) {
+inline bool IsBlank(char c) {
+  return kClasses.Is(c, kBlank);
+}
+
+// Whether the n bytes at p name a reference attribute. `room` (at least n) bytes are readable
+// from p on: with 8 of them the name is compared as one word.
+inline bool IsReferenceName(const char* p, size_t n, size_t room) {
+  if (std::endian::native == std::endian::little && room >= 8) {
+    // For each length: the bytes of the name that are compared (at most 8) and what they must
+    // be with bit 0x20 set (a-z folded as A-Z). No name of another length matches.
+    struct Word {
+      uint64_t mask, name;
+    };
+    static constexpr auto kWords = [] {
+      std::array<Word, 11> words{};
+      for (Word& w : words) w = Word{0, 1};
+      for (const std::string_view lower : {"src", "href", "lowsrc", "background"}) {
+        Word& w = words[lower.size()];
+        w = Word{0, 0};
+        for (size_t i = 0; i < lower.size() && i < 8; ++i) {
+          w.mask |= uint64_t{0xFF} << (8 * i);
+          w.name |= uint64_t{static_cast<uint8_t>(lower[i])} << (8 * i);
+        }
+      }
+      return words;
+    }();
+    if (n >= kWords.size()) return false;
+    uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    if (((bytes | 0x2020202020202020) & kWords[n].mask) != kWords[n].name) return false;
+    return n != 10 || ((p[8] | 0x20) == 'n' && (p[9] | 0x20) == 'd');
+  }
   const auto is = [p](std::string_view lower) {
     for (size_t i = 0; i < lower.size(); ++i) {
       if ((p[i] | 0x20) != lower[i]) return false;
@@ -85,6 +116,25 @@ inline bool IsReferenceName(const char* p, size_t n) {
 
 inline constexpr size_t kMore = SIZE_MAX;
 
+namespace detail {
+
+// The first position from i on, below n, whose byte is of kClass, or n. Four bytes a round, with
+// one look at the end of the bytes for the four: a byte is looked at only when those before it
+// are not of the class.
+template <uint8_t kClass>
+inline size_t SkipTo(const char* p, size_t i, size_t n) {
+  for (; n - i >= 4; i += 4) {
+    if (kClasses.Is(p[i], kClass)) return i;
+    if (kClasses.Is(p[i + 1], kClass)) return i + 1;
+    if (kClasses.Is(p[i + 2], kClass)) return i + 2;
+    if (kClasses.Is(p[i + 3], kClass)) return i + 3;
+  }
+  while (i < n && !kClasses.Is(p[i], kClass)) ++i;
+  return i;
+}
+
+}  // namespace detail
+
 // Reads the tag whose "<" is p[0] (a letter follows it) among the n bytes at p; `ends` tells
 // whether the page ends after them. Calls found(nameFrom, nameTo, valueFrom, valueTo, quote)
 // (offsets from p) for each reference in the tag, in order. Returns the length of the tag (up to
@@ -93,17 +143,17 @@ inline constexpr size_t kMore = SIZE_MAX;
 // references found so far are to be forgotten.
 template <class Found>
 inline size_t ReadTag(const char* p, size_t n, bool ends, Found&& found) {
+  using detail::SkipTo;
   const size_t open = ends ? n : kMore;
-  size_t i = 2;
-  while (i < n && (kClasses[p[i]] & kTagName) == 0) ++i;
+  size_t i = SkipTo<kTagName>(p, 2, n);
   for (;;) {
-    // Between attributes.
-    while (i < n && (IsBlank(p[i]) || p[i] == '/')) ++i;
+    // Between attributes: mostly one blank.
+    while (i < n && kClasses.Is(p[i], kBetween)) ++i;
     if (i >= n) return open;
     if (p[i] == '>') return i + 1;
     // The attribute's name: its first byte may be an "=".
-    const size_t nameFrom = i++;
-    while (i < n && (kClasses[p[i]] & kAttributeName) == 0) ++i;
+    const size_t nameFrom = i;
+    i = SkipTo<kAttributeName>(p, i + 1, n);
     const size_t nameTo = i;
     while (i < n && IsBlank(p[i])) ++i;
     if (i >= n) return open;
@@ -112,19 +162,24 @@ inline size_t ReadTag(const char* p, size_t n, bool ends, Found&& found) {
     while (i < n && IsBlank(p[i])) ++i;
     if (i >= n) return open;
     const char c = p[i];
-    if (c == '>') return i + 1;  // no value
     if (c == '"' || c == '\'') {
       const char* close = byte_search::FindByte(p + i + 1, n - i - 1, c);
       if (close == nullptr) return open;  // never closed: no reference
       const size_t to = static_cast<size_t>(close - p);
-      if (IsReferenceName(p + nameFrom, nameTo - nameFrom)) found(nameFrom, nameTo, i + 1, to, c);
+      if (IsReferenceName(p + nameFrom, nameTo - nameFrom, n - nameFrom)) {
+        found(nameFrom, nameTo, i + 1, to, c);
+      }
       i = to + 1;
       continue;
     }
+    if (c == '>') return i + 1;  // no value
+    // An unquoted value: its first byte is neither a blank nor a ">".
     const size_t from = i;
-    while (i < n && (kClasses[p[i]] & kUnquoted) == 0) ++i;
+    i = SkipTo<kUnquoted>(p, i + 1, n);
     if (i >= n && !ends) return kMore;
-    if (IsReferenceName(p + nameFrom, nameTo - nameFrom)) found(nameFrom, nameTo, from, i, '\0');
+    if (IsReferenceName(p + nameFrom, nameTo - nameFrom, n - nameFrom)) {
+      found(nameFrom, nameTo, from, i, '\0');
+    }
     if (i >= n) return n;
     if (p[i] == '>') return i + 1;
   }
@@ -133,7 +188,7 @@ inline size_t ReadTag(const char* p, size_t n, bool ends, Found&& found) {
 // The length of a tag's name, the "<" at p[0], n bytes at p.
 inline size_t TagNameLength(const char* p, size_t n) {
   size_t i = 1;
-  while (i < n && (kClasses[p[i]] & kTagName) == 0) ++i;
+  while (i < n && !kClasses.Is(p[i], kTagName)) ++i;
   return i - 1;
 }
 

@@ -47,21 +47,52 @@ TEST(PlanReference, GivesTheNewNameAndWhetherItCounts) {
 }
 
 // The searches give the first and the last byte of the n asked for, whatever lies after them and
-// however many bytes may be read.
+// however many bytes may be read. The bytes that may be read are all there is (a read past them
+// is caught under the address sanitizer).
 TEST(ByteSearch, FindsOnlyWithinTheBytesAskedFor) {
   std::mt19937 rng(11);
-  std::uniform_int_distribution<int> coin(0, 3);
-  for (int round = 0; round < 2000; ++round) {
-    std::string bytes(80, 'x');
-    for (char& c : bytes) c = coin(rng) == 0 ? '/' : 'x';
-    const size_t n = static_cast<size_t>(round % 40);
-    const size_t room = n + static_cast<size_t>(round % 3) * 20;
+  std::uniform_int_distribution<int> perMille(0, 999);
+  for (int round = 0; round < 6000; ++round) {
+    // Many or few '/', searches of up to 150 bytes with up to 80 more readable: the rounds of 64
+    // and of 16 bytes end inside the bytes asked for and beyond them.
+    const size_t n = static_cast<size_t>(round % 150);
+    const size_t room = n + static_cast<size_t>(round / 150 % 5) * 20;
+    const int density = round % 2 == 0 ? 250 : 8;
+    std::vector<char> bytes(room);
+    for (char& c : bytes) c = perMille(rng) < density ? '/' : 'x';
+    if (round % 3 == 0) std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(n), bytes.end(), '/');
     const std::string_view asked(bytes.data(), n);
     const size_t first = asked.find('/'), last = asked.rfind('/');
     const char* f = pagemend::byte_search::FindByte(bytes.data(), n, '/', room);
     const char* l = pagemend::byte_search::FindLastByte(bytes.data(), n, '/', room);
     EXPECT_EQ(f == nullptr ? std::string_view::npos : static_cast<size_t>(f - bytes.data()), first);
     EXPECT_EQ(l == nullptr ? std::string_view::npos : static_cast<size_t>(l - bytes.data()), last);
+  }
+}
+
+// A tag opens at the first "<" followed by a letter among the n positions, the byte after the
+// last one looked at too, however the positions fall into the rounds of the search.
+TEST(ByteSearch, FindsWhereTheFirstTagOpens) {
+  std::mt19937 rng(12);
+  const std::string_view alphabet = "<<<aZ@[`{/ x";
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), bytePick(0, 199);
+  for (int round = 0; round < 6000; ++round) {
+    const size_t n = static_cast<size_t>(round % 200);
+    std::vector<char> bytes(n + 1);
+    // Mostly plain bytes, with a tag opening anywhere (or nowhere) among them.
+    for (char& c : bytes) c = bytePick(rng) < 8 ? alphabet[pick(rng)] : 'x';
+    size_t expected = std::string_view::npos;
+    for (size_t i = 0; i < n; ++i) {
+      const char next = bytes[i + 1];
+      if (bytes[i] == '<' && ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))) {
+        expected = i;
+        break;
+      }
+    }
+    const char* open = pagemend::byte_search::FindTagOpen(bytes.data(), n);
+    ASSERT_EQ(open == nullptr ? std::string_view::npos : static_cast<size_t>(open - bytes.data()),
+              expected)
+        << std::string_view(bytes.data(), n + 1);
   }
 }
 
@@ -161,6 +192,97 @@ TEST(ForEachReference, WithPlanReferenceGivesTheConvertedPage) {
     const rewriter_model::Result m = rewriter_model::Rewrite(page);
     ASSERT_EQ(out, m.out) << page;
     ASSERT_EQ(changes, m.changes) << page;
+  }
+}
+
+// ---- The tag reader wherever the bytes in view end ----------------------------------------
+
+struct TagReading {
+  size_t length = 0;
+  std::string out;  // the tag with its references renamed as the name plan says
+  int64_t changes = 0;
+};
+
+// ReadTag over the first n bytes of `page` (a tag opens at its first byte), the n bytes copied
+// to a buffer of their own so that a read past them is caught under the address sanitizer.
+TagReading ReadFirstTag(const std::string& page, size_t n, bool ends) {
+  const std::vector<char> view(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(n));
+  TagReading r;
+  size_t at = 0;
+  r.length = pagemend::tag_reader::ReadTag(
+      view.data(), n, ends, [&](size_t, size_t, size_t from, size_t to, char) {
+        const pagemend::NamePlan plan =
+            pagemend::PlanReference(std::string_view(view.data() + from, to - from));
+        if (!plan.rewritten) return;
+        r.out.append(view.data() + at, from - at);
+        r.out += plan.newName;
+        at = to;
+        r.changes += plan.counted ? 1 : 0;
+      });
+  if (r.length != pagemend::tag_reader::kMore) r.out.append(view.data() + at, r.length - at);
+  return r;
+}
+
+// Tags of up to a few hundred bytes (long names and values, ">" inside quotes, quotes never
+// closed), read with the bytes in view ending at every place: where the page ends there, the
+// reading is the model's first step; where it goes on, it is the reading of the whole tag once
+// the tag's ">" is in view, and "more" before.
+TEST(ReadTag, SameWhereverTheBytesInViewEnd) {
+  static const std::vector<std::string> tokens = {" ",
+                                                  "  ",
+                                                  "\t",
+                                                  "\r\n",
+                                                  "/",
+                                                  "src",
+                                                  "SRC",
+                                                  "href",
+                                                  "Lowsrc",
+                                                  "background",
+                                                  "alt",
+                                                  "width",
+                                                  "=",
+                                                  "=",
+                                                  "\"",
+                                                  "\"",
+                                                  "'",
+                                                  ">",
+                                                  "<",
+                                                  "x",
+                                                  "123",
+                                                  "LongFileName",
+                                                  ".gif",
+                                                  ".JPEG",
+                                                  "html",
+                                                  "#",
+                                                  ":",
+                                                  "a > b",
+                                                  "a/b/",
+                                                  std::string(20, 'y'),
+                                                  std::string(40, ' '),
+                                                  "\"" + std::string(70, 'q') + "\""};
+  std::mt19937 rng(2026);
+  std::uniform_int_distribution<size_t> pick(0, tokens.size() - 1);
+  std::uniform_int_distribution<int> count(0, 24);
+  for (int round = 0; round < 1500; ++round) {
+    std::string page = round % 2 == 0 ? "<img" : "<a";
+    for (int k = count(rng); k > 0; --k) page += tokens[pick(rng)];
+    const size_t total = page.size();
+    page += ">" + tokens[pick(rng)];  // the page goes on after the tag's bytes
+    const TagReading whole = ReadFirstTag(page, page.size(), true);
+    for (size_t n = 2; n <= total + 1; ++n) {
+      const TagReading ending = ReadFirstTag(page, n, true);
+      const rewriter_model::Result m = rewriter_model::Rewrite(page.substr(0, n), true);
+      ASSERT_EQ(ending.length, static_cast<size_t>(m.steps[0].last)) << page << " n=" << n;
+      ASSERT_EQ(ending.out, m.out.substr(0, m.steps[0].outLength)) << page << " n=" << n;
+      ASSERT_EQ(ending.changes, m.steps[0].changes) << page << " n=" << n;
+      const TagReading goingOn = ReadFirstTag(page, n, false);
+      if (whole.length <= n) {
+        ASSERT_EQ(goingOn.length, whole.length) << page << " n=" << n;
+        ASSERT_EQ(goingOn.out, whole.out) << page << " n=" << n;
+      } else {
+        ASSERT_EQ(goingOn.length, pagemend::tag_reader::kMore) << page << " n=" << n;
+      }
+    }
   }
 }
 
