@@ -89,7 +89,6 @@ void ConvertPiece(Piece& piece, int64_t pageLength, int64_t stretch) {
   page.pending = piece.viewBase;
   ReadPos = piece.viewBase - 1;
   piece.stops.clear();
-  piece.converted = false;
   try {
     // The output is never longer than the bytes consumed: it fits over them.
     writer.UseInPlace(piece.view.bytes, 0);
