@@ -92,21 +92,22 @@ if command -v tmux >/dev/null; then
   fresh
   tmux -L "$sock" -f /dev/null new-session -d -s dumb -x 80 -y 40 \
     "cd '$work/p' && env TERM=dumb '$bin' holiday.html; echo \"STATUS=\$?\"; sleep 60"
-  shown=""
-  for _ in $(seq 1 100); do
-    shown=$(tmux -L "$sock" capture-pane -p -t dumb -S - 2>/dev/null || true)
-    if grep -qF "=== screen 1 ===" <<<"$shown"; then break; fi
-    sleep 0.1
-  done
+  # The pane's text once it holds $1, or as it is after 10 s.
+  pane_with() {
+    local text=""
+    for _ in $(seq 1 100); do
+      text=$(tmux -L "$sock" capture-pane -p -t dumb -S - 2>/dev/null || true)
+      if grep -qF "$1" <<<"$text"; then break; fi
+      sleep 0.1
+    done
+    printf '%s\n' "$text"
+  }
+  shown=$(pane_with "=== screen 1 ===")
   grep -qF "=== screen 1 ===" <<<"$shown" || fail "TERM=dumb: no plain screen; pane: $shown"
   grep -qF "Begin checking file" <<<"$shown" || fail "TERM=dumb: no question"
   # A terminal's line: N and RETURN; the line end is no key.
   tmux -L "$sock" send-keys -t dumb N Enter
-  for _ in $(seq 1 100); do
-    shown=$(tmux -L "$sock" capture-pane -p -t dumb -S - 2>/dev/null || true)
-    if grep -qF "STATUS=" <<<"$shown"; then break; fi
-    sleep 0.1
-  done
+  shown=$(pane_with "STATUS=")
   grep -qF "STATUS=0" <<<"$shown" || fail "TERM=dumb: N did not decline; pane: $shown"
   converted && fail "TERM=dumb: converted after N"
   grep -q $'\e' <<<"$shown" && fail "TERM=dumb: escape sequences shown"

@@ -20,6 +20,7 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "support/scripted_backend.h"
 #include "varnolib/varnolib.h"
 
 namespace handoff_test {
@@ -70,40 +71,24 @@ inline std::vector<platform::ScreenState>& Shots() {
   return shots;
 }
 
-class SnapshotBackend : public platform::Backend {
+class SnapshotBackend final : public testing_support::ScriptedBackend {
  public:
   SnapshotBackend(std::string keys, platform::MemoryFigures memory)
-      : keys_(std::move(keys)), memory_(memory) {
+      : ScriptedBackend(std::move(keys)), memory_(memory) {
     Shots().clear();
   }
-  void Present(const platform::ScreenState&, bool) override {}
   std::string ReadKeyNoWait() override {
     Shots().push_back(platform::Screen());
-    return Next();
+    return ScriptedBackend::ReadKeyNoWait();
   }
   std::string WaitKey() override {
     Shots().push_back(platform::Screen());
-    std::string key = Next();
-    if (key.empty()) throw hl::ProgramEnded{hl::kScriptExhausted};
-    return key;
+    return ScriptedBackend::WaitKey();
   }
-  void DiscardKeys() override {}
-  double Clock() override { return now_ += 0.01; }
-  void Beep() override {}
-  uint8_t VideoMode() override { return 3; }
   platform::MemoryFigures Memory() override { return memory_; }
-  [[noreturn]] void End(int status) override { throw hl::ProgramEnded{status}; }
 
  private:
-  std::string Next() {
-    if (keys_.empty()) return {};
-    std::string key(1, keys_[0]);
-    keys_.erase(0, 1);
-    return key;
-  }
-  std::string keys_;
   platform::MemoryFigures memory_;
-  double now_ = 36000.0;
 };
 
 // The characters of columns from..to of a row of a picture.

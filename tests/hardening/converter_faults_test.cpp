@@ -46,13 +46,8 @@ struct Outcome {
 // of 600 bytes, that many at a time on worker threads.
 Outcome RunOnce(const Page& page, FaultOp op, long n, int error, int workers = 0) {
   TempDrive disk('C');
-  disk.Write("WEB/PAGE.HTM", page.original);
-  Machine& machine = hardening::InstallMachine();
-  hardening::Type("Y");
-  // Long after the conversion: a key waiting during it would be taken by its keyboard poll.
-  hardening::TypeAt(platform::headless::kStartTime + 1000.0, "N");
+  Machine& machine = hardening::StartConverterRun(disk, page.original);
   // Small buffers, so that the page takes many reads and writes.
-  pagemend::Tuning = pagemend::ConverterTuning{};
   pagemend::Tuning.readBuffer = 512;
   pagemend::Tuning.writeBuffer = 700;
   pagemend::Tuning.bytesPerPoll = 1024;
@@ -60,7 +55,6 @@ Outcome RunOnce(const Page& page, FaultOp op, long n, int error, int workers = 0
   pagemend::Tuning.pieceMargin = 100;
   pagemend::Tuning.pieceLookahead = 200;
   pagemend::Tuning.pieceWorkers = workers;
-  EXPECT_EQ(platform::dos::ChangeDirectory("C:\\WEB"), 0);
   Outcome run;
   run.status = hardening::Run([&] {
     varnolib::InitSharedScreen();
@@ -137,11 +131,7 @@ TEST(ConverterFaults, EveryFailingFileOperationLeavesThePageWholeAndIsReported) 
 TEST(ConverterFaults, FailedSwapAndFailedUndoStillKeepTheOriginal) {
   const Page page;
   TempDrive disk('C');
-  disk.Write("WEB/PAGE.HTM", page.original);
-  Machine& machine = hardening::InstallMachine();
-  hardening::Type("Y");
-  hardening::TypeAt(platform::headless::kStartTime + 1000.0, "N");
-  ASSERT_EQ(platform::dos::ChangeDirectory("C:\\WEB"), 0);
+  Machine& machine = hardening::StartConverterRun(disk, page.original);
   const int status = hardening::Run([&] {
     varnolib::InitSharedScreen();
     const std::string tail = pagemend::CommandTail({"page.htm"});
@@ -165,12 +155,7 @@ TEST(ConverterFaults, FailedSwapAndFailedUndoStillKeepTheOriginal) {
 TEST(ConverterFaults, HostRefusingTheWritesEndsTheRunWithThePageKept) {
   const std::string original = hardening::PhotoPage(20000).original;
   TempDrive disk('C');
-  disk.Write("WEB/PAGE.HTM", original);
-  Machine& machine = hardening::InstallMachine();
-  hardening::Type("Y");
-  hardening::TypeAt(platform::headless::kStartTime + 1000.0, "N");
-  pagemend::Tuning = pagemend::ConverterTuning{};
-  ASSERT_EQ(platform::dos::ChangeDirectory("C:\\WEB"), 0);
+  Machine& machine = hardening::StartConverterRun(disk, original);
   rlimit before{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
   rlimit small = before;

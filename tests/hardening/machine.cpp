@@ -1,5 +1,7 @@
 #include "machine.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "pagemend/converter.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 
@@ -75,6 +78,16 @@ Machine& InstallMachine() {
   current = machine.get();
   platform::InstallBackend(std::move(machine));
   return *current;
+}
+
+Machine& StartConverterRun(const TempDrive& disk, const std::string& page) {
+  disk.Write("WEB/PAGE.HTM", page);
+  Machine& machine = InstallMachine();
+  Type("Y");
+  TypeAt(platform::headless::kStartTime + 1000.0, "N");
+  pagemend::Tuning = pagemend::ConverterTuning{};
+  EXPECT_EQ(platform::dos::ChangeDirectory("C:\\WEB"), 0);
+  return machine;
 }
 
 void Type(const std::string& bytes) {

@@ -74,6 +74,12 @@ class TempDrive {
   std::string root_;
 };
 
+// The start of one run of pagemend on C:\WEB\PAGE.HTM of `disk`, holding `page`: a fresh machine,
+// Y typed to begin and N for the delete question long after the conversion (a key waiting during
+// it would be taken by its keyboard poll), the converter's default tuning, C:\WEB the current
+// folder.
+Machine& StartConverterRun(const TempDrive& disk, const std::string& page);
+
 // A page of `lines` lines with an image reference on every `every`-th line and text on the
 // others, and what the conversion makes of it.
 struct PhotoPage {

@@ -25,11 +25,7 @@ TEST(PageChanges, PageCutShortDuringTheConversionIsAReadFailure) {
   for (const int workers : {0, 3}) {
     SCOPED_TRACE(std::to_string(workers) + " workers");
     TempDrive disk('C');
-    disk.Write("WEB/PAGE.HTM", original);
-    Machine& machine = hardening::InstallMachine();
-    hardening::Type("Y");
-    hardening::TypeAt(platform::headless::kStartTime + 1000.0, "N");
-    pagemend::Tuning = pagemend::ConverterTuning{};
+    Machine& machine = hardening::StartConverterRun(disk, original);
     pagemend::Tuning.pieceWorkers = workers;
     // Early in the conversion (the first poll comes before it starts): far less than the page is
     // read by then, and the program's thread has bytes past the cut in view.
@@ -40,7 +36,6 @@ TEST(PageChanges, PageCutShortDuringTheConversionIsAReadFailure) {
         ASSERT_EQ(truncate(host.c_str(), static_cast<off_t>(cut)), 0);
       }
     };
-    ASSERT_EQ(platform::dos::ChangeDirectory("C:\\WEB"), 0);
     const int status = hardening::Run([&] {
       varnolib::InitSharedScreen();
       pagemend::RunConverter(pagemend::CommandTail({"page.htm"}));

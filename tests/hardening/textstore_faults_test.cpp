@@ -46,7 +46,10 @@ int32_t Field(const std::string& bytes, size_t offset) {
   return static_cast<int32_t>(v);
 }
 
-void ResetSettings() {
+// A fresh machine and screen, and the library's text store settings as every run starts them.
+Machine& StartMachine() {
+  Machine& machine = hardening::InstallMachine();
+  varnolib::InitSharedScreen();
   using namespace varnolib;
   TextFileName.clear();
   TextRecCount = 0;
@@ -58,6 +61,7 @@ void ResetSettings() {
   DatabaseFile = "DB";
   StatusWord.clear();
   MessageSwitch.clear();
+  return machine;
 }
 
 std::string ReadText(int32_t start, const std::string& path = kStore) {
@@ -171,9 +175,7 @@ Tally Sweep(const Operation& operation, FaultOp op, int error, bool retry) {
     SCOPED_TRACE(std::string(operation.name) + ": " + OpName(op) + " #" + std::to_string(n) +
                  " error " + std::to_string(error) + (retry ? ", retry" : ", give up"));
     TempDrive disk('D');
-    Machine& machine = hardening::InstallMachine();
-    varnolib::InitSharedScreen();
-    ResetSettings();
+    Machine& machine = StartMachine();
     Store store;
     store.Build();
     EXPECT_EQ(ReadText(store.a), store.textA);
@@ -307,9 +309,7 @@ TEST(TextStoreFaults, CreateAndExportFailuresAreReportedAndLeaveUsableFiles) {
           SCOPED_TRACE(std::string(exporting ? "export" : "create") + ": " + OpName(op) + " #" +
                        std::to_string(n) + " error " + std::to_string(error));
           TempDrive disk('D');
-          Machine& machine = hardening::InstallMachine();
-          varnolib::InitSharedScreen();
-          ResetSettings();
+          Machine& machine = StartMachine();
           varnolib::ExportDir = "D:\\XFER";
           ASSERT_EQ(platform::dos::MakeDirectory("D:\\XFER"), 0);
           Store store;
@@ -384,9 +384,7 @@ TEST(TextStoreFaults, GivenUpSaveKeepsTheOldTextOrTheWholeNewOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDrive disk('D');
-    Machine& machine = hardening::InstallMachine();
-    varnolib::InitSharedScreen();
-    ResetSettings();
+    Machine& machine = StartMachine();
     Store store;
     store.Build();
     const std::string before = disk.Read("EXTERNAL.DB");
@@ -418,9 +416,7 @@ TEST(TextStoreFaults, GivenUpSaveKeepsTheOldTextOrTheWholeNewOne) {
 // save on a sound disk works.
 TEST(TextStoreFaults, FailedPutBackIsReportedAndTheFileRecovers) {
   TempDrive disk('D');
-  hardening::InstallMachine();
-  varnolib::InitSharedScreen();
-  ResetSettings();
+  StartMachine();
   Store store;
   store.Build();
   hardening::Type("xx");
@@ -442,9 +438,7 @@ namespace {
 // works: the failed file is not kept open with its error.
 TEST(TextStoreFaults, SaveAfterAFailedFlushWorks) {
   TempDrive disk('D');
-  hardening::InstallMachine();
-  varnolib::InitSharedScreen();
-  ResetSettings();
+  StartMachine();
   Store store;
   store.Build();
   hardening::Type("xxxx");
@@ -465,9 +459,7 @@ namespace {
 // next save into it works.
 TEST(TextStoreFaults, HostRefusingTheWritesIsReportedAndTheFileRecovers) {
   TempDrive disk('D');
-  Machine& machine = hardening::InstallMachine();
-  varnolib::InitSharedScreen();
-  ResetSettings();
+  Machine& machine = StartMachine();
   Store store;
   store.Build();
   hardening::Type("xxxxxxxx");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "support/scripted_backend.h"
 #include "platform/platform.h"
 #include "varnolib/files/result_words.h"
 #include "varnolib/varnolib.h"
@@ -246,31 +247,10 @@ TEST_F(Numbers, MenuNumberKeys) {
 
 // A keyboard whose keys were all typed before the program reads them, as a burst typed in one
 // go arrives: DiscardKeys drops whatever is still waiting, as the PC's does.
-class TypedAheadKeyboard : public platform::Backend {
+class TypedAheadKeyboard final : public testing_support::ScriptedBackend {
  public:
-  explicit TypedAheadKeyboard(std::string keys) : keys_(std::move(keys)) {}
-  void Present(const platform::ScreenState&, bool) override {}
-  std::string ReadKeyNoWait() override { return Next(); }
-  std::string WaitKey() override {
-    std::string key = Next();
-    if (key.empty()) throw headless::ProgramEnded{headless::kScriptExhausted};
-    return key;
-  }
+  using ScriptedBackend::ScriptedBackend;
   void DiscardKeys() override { keys_.clear(); }
-  double Clock() override { return now_ += 0.01; }
-  void Beep() override {}
-  uint8_t VideoMode() override { return 3; }
-  [[noreturn]] void End(int status) override { throw headless::ProgramEnded{status}; }
-
- private:
-  std::string Next() {
-    if (keys_.empty()) return {};
-    std::string key(1, keys_[0]);
-    keys_.erase(0, 1);
-    return key;
-  }
-  std::string keys_;
-  double now_ = 36000.0;
 };
 
 // "12" typed in one burst is item 12: the second-digit prompt takes the 2 already waiting.
