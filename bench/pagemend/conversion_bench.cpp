@@ -3,11 +3,15 @@
 // made by make_page.py's markup generator when BENCH_PAGE names no file of one's own.
 //
 //   build/default/bench/pagemend/bench_conversion [--benchmark_repetitions=5]
+// The counters give the change count, the output's length and a digest of the output.
 // Environment: BENCH_PAGE (a page file; default: a 20 MB page generated into a temporary folder).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -64,6 +68,17 @@ void BM_RunSteps(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
   state.counters["changes"] = static_cast<double>(pagemend::ChangeCount);
+  // A digest of the output (48 bits, exact in a double), to check that two builds compared give
+  // the same output: eight bytes at a time, the last ones padded with zeros.
+  uint64_t digest = 14695981039346656037u;
+  for (size_t i = 0; i < writer.length(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, out.data() + i, std::min<size_t>(8, writer.length() - i));
+    digest = (digest ^ word) * 1099511628211u;
+    digest ^= digest >> 29;
+  }
+  state.counters["digest"] = static_cast<double>(digest >> 16);
+  state.counters["length"] = static_cast<double>(writer.length());
 }
 BENCHMARK(BM_RunSteps)->Unit(benchmark::kMillisecond);
 
