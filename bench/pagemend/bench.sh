@@ -91,6 +91,7 @@ for size in "${sizes[@]}"; do
   zw=$(median "$work/t-pm0" 1) zc=$(median "$work/t-pm0" 2)
   lw=$(median "$work/t-perl" 1)
   printf '%-8s | %6s %6s | %6s %6s | %6s %6s %6s kB | %6s %6s | %7s | %8s %8s\n' "${size} MB" \
-    "$cw" "$cc" "$dw" "$dc" "$pw" "$pc" "$pk" "$zw" "$zc" "$lw" "$(ratio "$pw" "$cw")" "$(ratio "$pc" "$cc")"
+    "$cw" "$cc" "$dw" "$dc" "$pw" "$pc" "$pk" "$zw" "$zc" "$lw" "$(ratio "$pw" "$cw")" \
+    "$(ratio "$pc" "$cc")"
   rm -f "$dir"/*
 done
