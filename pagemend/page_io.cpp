@@ -25,23 +25,21 @@ constinit thread_local TempWriter writer;
 constinit thread_local PageWindow page;
 
 void TempWriter::Use(std::vector<char>& store, size_t capacity) {
-  cap_ = std::max<size_t>(capacity, 1);
-  if (store.size() != cap_) store.assign(cap_, '\0');
-  store_ = &store;
-  from_ = 0;
-  data_ = store.data();
-  inPlace_ = false;
-  len_ = 0;
-  active_ = true;
+  const size_t cap = std::max<size_t>(capacity, 1);
+  if (store.size() != cap) store.assign(cap, '\0');
+  Start(store, 0, false);
 }
 
 void TempWriter::UseInPlace(std::vector<char>& store, size_t from) {
-  from = std::min(from, store.size());
+  Start(store, std::min(from, store.size()), true);
+}
+
+void TempWriter::Start(std::vector<char>& store, size_t from, bool inPlace) {
   cap_ = std::max<size_t>(store.size() - from, 1);
   store_ = &store;
   from_ = from;
   data_ = store.data() + from;
-  inPlace_ = true;
+  inPlace_ = inPlace;
   len_ = 0;
   active_ = true;
 }

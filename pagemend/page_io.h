@@ -61,6 +61,8 @@ class TempWriter {
   void PutLong(const char* p, size_t n);
   void WriteOut(const char* p, size_t n);
   [[noreturn]] void Fail(int error);
+  // Writing into `store` from store[from] on, the capacity all of it from there.
+  void Start(std::vector<char>& store, size_t from, bool inPlace);
 
   std::vector<char>* store_ = nullptr;
   size_t from_ = 0;       // where in store_ the output begins

@@ -17,7 +17,6 @@
 // a tag written there is read like any other.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>

@@ -42,10 +42,6 @@ void CellColors(int row, int col, int16_t& foreground, int16_t& background) {
   if (ColorDisplay == 0 && foreground > 0) background = 0;
 }
 
-}  // namespace
-
-namespace {
-
 // Steps 3 to 6 of a key read: the key as the library's routines get it.
 void HandOver(std::string k, std::string& key) {
   UpperLetter(k);                                      // 3.
