@@ -109,10 +109,10 @@ bool SameBytes(const std::string& a, const std::string& b) {
   return ReadWhole(kPlanFile, a, x) == 0 && ReadWhole(kOtherFile, b, y) == 0 && x == y;
 }
 
-// The host entry two DOS paths name is the same (a link, or two spellings of one name).
+// Two DOS paths name one file (a link, a second name, or two spellings of one name).
 bool SameEntry(const std::string& a, const std::string& b) {
-  std::string ha, hb;
-  return dos::HostPath(a, ha) == 0 && dos::HostPath(b, hb) == 0 && ha == hb;
+  bool same = false;
+  return dos::SameFile(a, b, same) == 0 && same;
 }
 
 std::string Escaped(std::string_view text) {

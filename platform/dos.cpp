@@ -14,11 +14,13 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/dos_internal.h"
+#include "platform/host_calls.h"
 
 namespace platform::dos {
 namespace internal {
@@ -220,7 +222,10 @@ int DriveRoot(char letter, std::string& root) {
   if (letter < 'A' || letter > 'Z' || t.folder[letter - 'A'].empty()) return 68;
   root = RealHost(t.folder[letter - 'A']);
   struct stat st {};
-  if (root.empty() || stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 71;
+  if (root.empty() || host::Retry(host::Table().stat, root.c_str(), &st) != 0 ||
+      !S_ISDIR(st.st_mode)) {
+    return 71;
+  }
   return 0;
 }
 
@@ -243,26 +248,21 @@ bool BadNameChar(unsigned char c, bool wildOk) {
   }
 }
 
-// Finds the host name of a DOS name in a host folder: the exact spelling when it exists, else the
-// first case-insensitive match in byte order. 0 found, 53 none, other DOS errors.
-int LookupName(const std::string& dir, const std::string& name, std::string& hostName) {
+// Finds the host name of a DOS name in a host folder: the exact spelling when it exists (one
+// lstat, whose answer comes back in `exact`), else the host spelling of a host path given to the
+// layer, else the first case-insensitive match in byte order from the folder's table of names.
+// 0 found, 53 none, other DOS errors.
+int LookupName(const std::string& dir, const std::string& name, std::string& hostName,
+               std::optional<struct stat>& exact) {
+  exact.reset();
   struct stat st {};
-  if (lstat(JoinHost(dir, name).c_str(), &st) == 0) {
+  if (host::Retry(host::Table().lstat, JoinHost(dir, name).c_str(), &st) == 0) {
     hostName = name;
+    exact = st;
     return 0;
   }
   if (errno != ENOENT) return ErrnoToDos(errno, 53);
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return ErrnoToDos(errno, 76);
-  bool found = false;
-  while (dirent* e = readdir(d)) {
-    std::string_view n = e->d_name;
-    if (n == "." || n == ".." || !SameNoCase(n, name)) continue;
-    if (!found || n < hostName) hostName = n;
-    found = true;
-  }
-  closedir(d);
-  return found ? 0 : 53;
+  return FindNoCase(dir, name, hostName);
 }
 
 }  // namespace
@@ -270,13 +270,18 @@ int LookupName(const std::string& dir, const std::string& name, std::string& hos
 // Follows one existing entry: a link only when its target stays inside the drive folder.
 // 0 with the real host path and whether it is a directory; 75 for a link leading outside (or
 // nowhere), other DOS errors from the host.
-int FollowEntry(const std::string& root, const std::string& entry, std::string& real, bool& isDir) {
+int FollowEntry(const std::string& root, const std::string& entry, std::string& real, bool& isDir,
+                const struct stat* entryStat) {
   struct stat st {};
-  if (lstat(entry.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+  if (entryStat != nullptr) {
+    st = *entryStat;
+  } else if (host::Retry(host::Table().lstat, entry.c_str(), &st) != 0) {
+    return ErrnoToDos(errno, 53);
+  }
   if (S_ISLNK(st.st_mode)) {
     real = RealHost(entry);
     if (real.empty() || !Inside(root, real)) return 75;
-    if (stat(real.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+    if (host::Retry(host::Table().stat, real.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
   } else {
     real = entry;
   }
@@ -325,9 +330,10 @@ int Resolve(std::string_view path, Resolved& r, bool wildLast) {
     bool last = k + 1 == parts.size();
     if (!r.isDir) return 76;
     std::string hostName;
+    std::optional<struct stat> exact;
     int e = (wildLast && last && parts[k].find_first_of("*?") != std::string::npos)
                 ? 53
-                : LookupName(cur, parts[k], hostName);
+                : LookupName(cur, parts[k], hostName, exact);
     if (e == 53) {
       if (!last) return 76;
       r.exists = false;
@@ -340,7 +346,7 @@ int Resolve(std::string_view path, Resolved& r, bool wildLast) {
     if (e != 0) return e;
     std::string real;
     bool isDir = false;
-    e = FollowEntry(r.root, JoinHost(cur, hostName), real, isDir);
+    e = FollowEntry(r.root, JoinHost(cur, hostName), real, isDir, exact ? &*exact : nullptr);
     if (e != 0) return e;
     r.names.push_back(hostName);
     r.parent = cur;
@@ -430,7 +436,8 @@ int MakeDirectory(std::string_view path) {
   Resolved r;
   if (int e = Resolve(path, r, false); e != 0) return e;
   if (r.exists) return 75;
-  if (mkdir(r.host.c_str(), 0777) != 0) return ErrnoToDos(errno, 76);
+  if (host::Retry(host::Table().mkdir, r.host.c_str(), 0777) != 0) return ErrnoToDos(errno, 76);
+  FolderChanged(r.parent, r.names.back(), true);
   return 0;
 }
 
@@ -444,7 +451,10 @@ int RemoveDirectory(std::string_view path) {
   if (cwd.size() >= r.names.size() && std::equal(r.names.begin(), r.names.end(), cwd.begin())) {
     return 75;
   }
-  if (rmdir(JoinHost(r.parent, r.names.back()).c_str()) != 0) return ErrnoToDos(errno, 76);
+  if (host::Retry(host::Table().rmdir, JoinHost(r.parent, r.names.back()).c_str()) != 0) {
+    return ErrnoToDos(errno, 76);
+  }
+  FolderChanged(r.parent, r.names.back(), false);
   return 0;
 }
 
@@ -487,6 +497,14 @@ int DosPathOfHost(std::string_view hostPath, std::string& dosPath) {
     }
   }
   if (bestDrive < 0) return 76;
+  // The host spellings of the folders on the way are remembered, so that resolving the DOS path
+  // finds them without reading those folders.
+  for (size_t from = 1; real.size() > 1 && from < real.size();) {
+    size_t end = real.find('/', from);
+    if (end == std::string::npos) end = real.size();
+    KnownHostName(from == 1 ? "/" : real.substr(0, from - 1), real.substr(from, end - from));
+    from = end + 1;
+  }
   dosPath = std::string(1, static_cast<char>('A' + bestDrive)) + ":\\";
   std::string rest = UpperView(bestRest);
   std::replace(rest.begin(), rest.end(), '/', '\\');
@@ -558,20 +576,28 @@ int FindFirst(std::string_view pattern, uint8_t attributes, DirEntry& entry) {
   if (!wild) {
     if (!r.exists) return 53;
     struct stat st {};
-    if (stat(r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+    if (host::Retry(host::Table().stat, r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
     if (S_ISDIR(st.st_mode) && !wantDirs) return 53;
     fill(last, st);
     return 0;
   }
-  DIR* d = opendir(r.parent.c_str());
+  DIR* d = host::RetryOpenDir(r.parent.c_str());
   if (d == nullptr) return ErrnoToDos(errno, 76);
   std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* e = host::Table().readdir(d);
+    if (e == nullptr) {
+      error = errno;
+      break;
+    }
     std::string_view n = e->d_name;
     if (n == "." || n == ".." || !WildcardMatch(last, n)) continue;
     names.emplace_back(n);
   }
-  closedir(d);
+  host::Table().closedir(d);
+  if (error != 0) return ErrnoToDos(error, 76);
   std::sort(names.begin(), names.end());
   for (const auto& n : names) {
     std::string real;
@@ -579,7 +605,7 @@ int FindFirst(std::string_view pattern, uint8_t attributes, DirEntry& entry) {
     if (FollowEntry(r.root, JoinHost(r.parent, n), real, isDir) != 0) continue;
     if (isDir && !wantDirs) continue;
     struct stat st {};
-    if (stat(real.c_str(), &st) != 0) continue;
+    if (host::Retry(host::Table().stat, real.c_str(), &st) != 0) continue;
     fill(n, st);
     return 0;
   }

@@ -196,6 +196,10 @@ int DeleteFile(std::string_view path);
 int RenameFile(std::string_view oldPath, std::string_view newPath);
 // Length of a file by name.
 int FileSize(std::string_view path, int64_t& size);
+// Whether two paths name one file: both exist and have the same device and inode (a second name,
+// two spellings of one name, a link, two drives mapped to one folder). 0 with the answer, or the
+// DOS error of resolving a path; a path that names nothing is no file of the other.
+int SameFile(std::string_view a, std::string_view b, bool& same);
 
 // Like RenameFile, but a file already under the new name is replaced in one step: the new name
 // names the old file or the renamed one at every moment. The new name must not be a directory

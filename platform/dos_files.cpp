@@ -40,6 +40,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/host_calls.h"
 #include "platform/workers.h"
 
 namespace platform::dos {
@@ -142,12 +143,12 @@ void OnFileSizeLimit(int) {}
 int WriteAll(int fd, const char* p, size_t n, int64_t position) {
   size_t done = 0;
   while (done < n) {
-    ssize_t w =
-        pwrite(fd, p + done, n - done, static_cast<off_t>(position + static_cast<int64_t>(done)));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoToDos(errno, 57);
-    }
+    const ssize_t w =
+        host::Retry(host::Table().pwrite, fd, static_cast<const void*>(p + done), n - done,
+                    static_cast<off_t>(position + static_cast<int64_t>(done)));
+    if (w < 0) return ErrnoToDos(errno, 57);
+    // A host that takes none of the bytes and names no error would be asked forever.
+    if (w == 0) return 57;
     done += static_cast<size_t>(w);
   }
   return 0;
@@ -357,19 +358,17 @@ int DoRead(File& f, int64_t position, char* out, size_t count, size_t& got) {
       continue;
     }
     if (count - got >= kBufferSize) {
-      ssize_t n = pread(f.fd, out + got, count - got, static_cast<off_t>(at));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return ErrnoToDos(errno, 72);
-      }
+      const ssize_t n = host::Retry(host::Table().pread, f.fd, static_cast<void*>(out + got),
+                                    count - got, static_cast<off_t>(at));
+      if (n < 0) return ErrnoToDos(errno, 72);
       if (n == 0) break;
       got += static_cast<size_t>(n);
       continue;
     }
     f.rbuf.resize(kBufferSize);
-    ssize_t n = pread(f.fd, f.rbuf.data(), kBufferSize, static_cast<off_t>(at));
+    const ssize_t n = host::Retry(host::Table().pread, f.fd, static_cast<void*>(f.rbuf.data()),
+                                  kBufferSize, static_cast<off_t>(at));
     if (n < 0) {
-      if (errno == EINTR) continue;
       f.rlen = 0;
       return ErrnoToDos(errno, 72);
     }
@@ -385,12 +384,10 @@ int DoRead(File& f, int64_t position, char* out, size_t count, size_t& got) {
 int ReadFull(int fd, char* out, size_t count, int64_t position, size_t& got) {
   got = 0;
   while (got < count) {
-    ssize_t n =
-        pread(fd, out + got, count - got, static_cast<off_t>(position + static_cast<int64_t>(got)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoToDos(errno, 72);
-    }
+    const ssize_t n =
+        host::Retry(host::Table().pread, fd, static_cast<void*>(out + got), count - got,
+                    static_cast<off_t>(position + static_cast<int64_t>(got)));
+    if (n < 0) return ErrnoToDos(errno, 72);
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
@@ -407,7 +404,7 @@ int DoView(File& f, int64_t from, size_t count, const char*& data, size_t& got) 
   if (end > have) {
     // No more room than the file has bytes.
     struct stat st {};
-    if (fstat(f.fd, &st) != 0) return ErrnoToDos(errno, 72);
+    if (host::Retry(host::Table().fstat, f.fd, &st) != 0) return ErrnoToDos(errno, 72);
     end = std::max(pos, std::min(end, static_cast<int64_t>(st.st_size)));
   }
   if (!f.sequential) {
@@ -524,12 +521,13 @@ int Open(int number, std::string_view path, OpenMode mode, int recordLength) {
     }
     if (mode != OpenMode::kInput) CatchFileSizeLimit();
     auto f = std::make_unique<File>();
-    int fd = ::open(r.host.c_str(), flags, 0666);
+    const int fd = host::Retry(host::Table().open, r.host.c_str(), flags, mode_t{0666});
     if (fd < 0) return ErrnoToDos(errno, 53);
+    if (!r.exists) FolderChanged(r.parent, r.names.back(), true);
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
+    if (host::Retry(host::Table().fstat, fd, &st) != 0) {
       int e = ErrnoToDos(errno, 57);
-      ::close(fd);
+      host::Table().close(fd);
       return e;
     }
     f->fd = fd;
@@ -550,7 +548,8 @@ int CloseFile(int number) {
   auto& slot = Files()[static_cast<size_t>(number)];
   if (!slot) return injected;
   int e = WriteBack(*slot);
-  if (::close(slot->fd) != 0 && e == 0) e = ErrnoToDos(errno, 57);
+  // A close broken off by an interrupt has freed the descriptor all the same: not repeated.
+  if (host::Table().close(slot->fd) != 0 && errno != EINTR && e == 0) e = ErrnoToDos(errno, 57);
   slot.reset();
   return injected != 0 ? injected : e;
 }
@@ -635,7 +634,7 @@ int HoldView(int number, int64_t position, size_t count, HeldView& view) {
     }
     // No more room than the file has bytes there.
     struct stat st {};
-    if (fstat(f->fd, &st) != 0) return ErrnoToDos(errno, 72);
+    if (host::Retry(host::Table().fstat, f->fd, &st) != 0) return ErrnoToDos(errno, 72);
     const int64_t size = static_cast<int64_t>(st.st_size);
     const int64_t end = std::max(position, std::min(position + static_cast<int64_t>(count), size));
     const size_t want = static_cast<size_t>(end - position);
@@ -750,10 +749,7 @@ int Flush(int number) {
     if (int e = WriteBack(*f); e != 0) return e;
     if (!CanWrite(*f)) return 0;
     // What was written reaches stable storage; a host that cannot make it so has lost it.
-    int r = 0;
-    do {
-      r = ::fsync(f->fd);
-    } while (r != 0 && errno == EINTR);
+    const int r = host::Retry(host::Table().fsync, f->fd);
     if (r != 0 && errno != EINVAL && errno != EROFS) {
       f->writeError = ErrnoToDos(errno, 57);
       return f->writeError;
@@ -768,12 +764,26 @@ int StampOf(int number, FileStamp& stamp) {
     if (f == nullptr) return 52;
     Settle(*f);
     struct stat st {};
-    if (fstat(f->fd, &st) != 0) return ErrnoToDos(errno, 57);
+    if (host::Retry(host::Table().fstat, f->fd, &st) != 0) return ErrnoToDos(errno, 57);
     stamp.size = static_cast<int64_t>(st.st_size);
     stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     return 0;
   });
 }
+
+namespace {
+
+// True when two existing host paths are one file: the same device and inode; `follow`: of the
+// files symbolic links lead to, else of the entries as they are.
+bool SameHostFile(const std::string& a, const std::string& b, bool follow) {
+  const auto call = follow ? host::Table().stat : host::Table().lstat;
+  struct stat sa {};
+  struct stat sb {};
+  return host::Retry(call, a.c_str(), &sa) == 0 && host::Retry(call, b.c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
 
 int DeleteFile(std::string_view path) {
   return Guarded([&] {
@@ -781,7 +791,10 @@ int DeleteFile(std::string_view path) {
     if (int e = Resolve(path, r, false); e != 0) return e;
     if (!r.exists) return 53;
     if (r.isDir) return 75;
-    if (unlink(JoinHost(r.parent, r.names.back()).c_str()) != 0) return ErrnoToDos(errno, 53);
+    if (host::Retry(host::Table().unlink, JoinHost(r.parent, r.names.back()).c_str()) != 0) {
+      return ErrnoToDos(errno, 53);
+    }
+    FolderChanged(r.parent, r.names.back(), false);
     return 0;
   });
 }
@@ -793,6 +806,7 @@ namespace {
 // spelled otherwise: sameEntry), or the DOS error.
 struct EntryPair {
   std::string src, dst;
+  std::string srcDir, srcName, dstDir, dstName;  // the folders and names of src and dst
   bool exists = false;
   bool isDir = false;
   bool sameEntry = false;
@@ -812,6 +826,10 @@ int ResolvePair(std::string_view oldPath, std::string_view newPath, EntryPair& p
   }
   if (to.drive != from.drive) return 74;
   if (to.names.empty()) return 58;
+  pair.srcDir = from.parent;
+  pair.srcName = from.names.back();
+  pair.dstDir = to.parent;
+  pair.dstName = to.names.back();
   pair.src = JoinHost(from.parent, from.names.back());
   pair.dst = JoinHost(to.parent, to.names.back());
   // The same entry under another spelling of its name is a change of case, not a clash.
@@ -819,7 +837,8 @@ int ResolvePair(std::string_view oldPath, std::string_view newPath, EntryPair& p
   pair.exists = to.exists && !pair.sameEntry;
   pair.isDir = to.exists && to.isDir;
   if (pair.sameEntry) {
-    pair.dst = JoinHost(to.parent, std::string(newPath.substr(newPath.find_last_of("\\/:") + 1)));
+    pair.dstName = std::string(newPath.substr(newPath.find_last_of("\\/:") + 1));
+    pair.dst = JoinHost(to.parent, pair.dstName);
   }
   return 0;
 }
@@ -837,7 +856,15 @@ int RenameEntry(std::string_view oldPath, std::string_view newPath, bool over) {
     if (int e = ResolvePair(oldPath, newPath, pair); e != 0) return e;
     if (pair.exists && !over) return 58;
     if (pair.exists && pair.isDir) return 75;
-    if (::rename(pair.src.c_str(), pair.dst.c_str()) != 0) return ErrnoToDos(errno, 53);
+    // The host leaves both names when they are two names of one file: the new name names the
+    // file already, so the old name goes, as the rename would have had it.
+    const bool secondName = pair.exists && SameHostFile(pair.src, pair.dst, false);
+    const int done = secondName
+                         ? host::Retry(host::Table().unlink, pair.src.c_str())
+                         : host::Retry(host::Table().rename, pair.src.c_str(), pair.dst.c_str());
+    if (done != 0) return ErrnoToDos(errno, 53);
+    FolderChanged(pair.srcDir, pair.srcName, false);
+    if (!pair.exists) FolderChanged(pair.dstDir, pair.dstName, true);
     return 0;
   });
 }
@@ -858,7 +885,7 @@ int LinkFile(std::string_view existingPath, std::string_view newPath) {
     EntryPair pair;
     if (int e = ResolvePair(existingPath, newPath, pair); e != 0) return e;
     if (pair.exists || pair.sameEntry) return 58;
-    if (::linkat(AT_FDCWD, pair.src.c_str(), AT_FDCWD, pair.dst.c_str(), 0) != 0) {
+    if (host::Retry(host::Table().link, pair.src.c_str(), pair.dst.c_str()) != 0) {
       switch (errno) {
         case EPERM:
         case EOPNOTSUPP:
@@ -870,6 +897,7 @@ int LinkFile(std::string_view existingPath, std::string_view newPath) {
           return ErrnoToDos(errno, 53);
       }
     }
+    FolderChanged(pair.dstDir, pair.dstName, true);
     return 0;
   });
 }
@@ -892,15 +920,13 @@ int FlushFolder(std::string_view path) {
     Resolved r;
     if (int e = Resolve(path, r, false); e != 0) return e;
     if (!r.exists || !r.isDir) return 76;
-    const int fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = host::Retry(host::Table().open, r.host.c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC, mode_t{0});
     if (fd < 0) return ErrnoToDos(errno, 76);
-    int result = 0;
-    do {
-      result = ::fsync(fd);
-    } while (result != 0 && errno == EINTR);
+    const int result = host::Retry(host::Table().fsync, fd);
     // A file system that keeps no folder on stable storage (EINVAL) has nothing to put there.
     const int e = result != 0 && errno != EINVAL && errno != EROFS ? ErrnoToDos(errno, 57) : 0;
-    ::close(fd);
+    host::Table().close(fd);
     return e;
   });
 }
@@ -919,6 +945,7 @@ struct sigaction g_before[std::size(kScratchSignals)];
 void OnScratchSignal(int sig) {
   const int savedErrno = errno;
   if (g_scratchSet != 0) {
+    // The host's own call: a handler may call only what is safe in one, whatever the table holds.
     ::unlink(g_scratch);
     g_scratchSet = 0;
   }
@@ -974,7 +1001,25 @@ void KeepScratchFile() {
 void RemoveScratchFile() {
   if (g_scratchSet == 0) return;
   g_scratchSet = 0;
-  ::unlink(g_scratch);
+  if (host::Retry(host::Table().unlink, static_cast<const char*>(g_scratch)) != 0) return;
+  const std::string path = g_scratch;
+  const size_t cut = path.rfind('/');
+  if (cut != std::string::npos) {
+    FolderChanged(cut == 0 ? "/" : path.substr(0, cut), path.substr(cut + 1), false);
+  }
+}
+
+int SameFile(std::string_view a, std::string_view b, bool& same) {
+  same = false;
+  return Guarded([&] {
+    Resolved ra;
+    Resolved rb;
+    if (int e = Resolve(a, ra, false); e != 0) return e;
+    if (int e = Resolve(b, rb, false); e != 0) return e;
+    if (!ra.exists || !rb.exists) return 0;
+    same = SameHostFile(ra.host, rb.host, true);
+    return 0;
+  });
 }
 
 int FileSize(std::string_view path, int64_t& size) {
@@ -983,7 +1028,7 @@ int FileSize(std::string_view path, int64_t& size) {
     if (int e = Resolve(path, r, false); e != 0) return e;
     if (!r.exists || r.isDir) return 53;
     struct stat st {};
-    if (stat(r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+    if (host::Retry(host::Table().stat, r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
     size = static_cast<int64_t>(st.st_size);
     return 0;
   });
@@ -1023,7 +1068,7 @@ int DiskSpace(char letter, DiskFree& free) {
     std::string root;
     if (int e = DriveRoot(letter, root); e != 0) return e;
     struct statvfs vfs {};
-    if (statvfs(root.c_str(), &vfs) != 0) return ErrnoToDos(errno, 71);
+    if (host::Retry(host::Table().statvfs, root.c_str(), &vfs) != 0) return ErrnoToDos(errno, 71);
     uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
     free = DiskFreeFromBytes(static_cast<uint64_t>(vfs.f_bavail) * unit,
                              static_cast<uint64_t>(vfs.f_blocks) * unit);

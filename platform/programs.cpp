@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host_calls.h"
 #include "platform/platform.h"
 
 namespace platform::programs {
@@ -65,7 +66,7 @@ bool HostIsDirectory(const std::string& dosPath) {
   std::string host;
   if (dos::HostPath(dosPath, host) != 0) return false;
   struct stat st {};
-  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return host::Retry(host::Table().stat, host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string HostBaseName(const std::string& dosPath) {
@@ -344,9 +345,11 @@ std::string MakeCopy(const std::vector<CopyName>& sources, const std::string& de
   std::string destHost;
   const bool destResolved = dos::HostPath(dest, destHost) == 0;
   bool append = false;
+  // The files themselves are compared, before the destination is opened (and emptied): a second
+  // name of a source, or another spelling of it, is that source.
   for (size_t k = 0; destResolved && k < sources.size(); ++k) {
-    std::string sourceHost;
-    if (dos::HostPath(sources[k].name, sourceHost) != 0 || sourceHost != destHost) continue;
+    bool same = false;
+    if (dos::SameFile(sources[k].name, dest, same) != 0 || !same) continue;
     if (k == 0 && combining) {
       append = true;
       continue;
@@ -409,7 +412,9 @@ std::string MakeCopy(const std::vector<CopyName>& sources, const std::string& de
   }
   // Appending ends the first source where the copy ended (text after its end mark goes), or,
   // after a failure, where it ended before.
-  if (append && lengthKnown && destResolved) (void)!::truncate(destHost.c_str(), at);
+  if (append && lengthKnown && destResolved) {
+    (void)!host::Retry(host::Table().truncate, destHost.c_str(), static_cast<off_t>(at));
+  }
   if (failure.kind == CopyFailure::Kind::kNone) return "";
   if (!append) dos::DeleteFile(dest);  // never leave a partial copy behind
   switch (failure.kind) {
@@ -452,8 +457,8 @@ std::vector<std::string> Matching(const std::string& pattern) {
   std::string hostDir;
   if (dos::HostPath(dosDir, hostDir) != 0) return {};
   std::vector<std::pair<std::string, std::string>> found;  // view name, path
-  if (DIR* d = ::opendir(hostDir.c_str()); d != nullptr) {
-    while (const dirent* e = ::readdir(d)) {
+  if (DIR* d = host::RetryOpenDir(hostDir.c_str()); d != nullptr) {
+    while (const dirent* e = host::Table().readdir(d)) {
       const std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       const std::string view = Upper(name);
@@ -463,7 +468,7 @@ std::vector<std::string> Matching(const std::string& pattern) {
       if (HostIsDirectory(path) || dos::FileSize(path, size) != 0) continue;
       found.emplace_back(view, path);
     }
-    ::closedir(d);
+    host::Table().closedir(d);
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> paths;
@@ -611,14 +616,11 @@ int Copy(std::string_view parameters) {
   if (wild) {
     // Combining what wildcards match: a match that is the destination itself (other than the
     // first, which is appended to) is left out, as DOS does, with DOS's message.
-    std::string destHost;
-    if (dos::HostPath(dest, destHost) == 0) {
-      for (size_t k = sources.size(); k-- > 1;) {
-        std::string sourceHost;
-        if (dos::HostPath(sources[k].name, sourceHost) == 0 && sourceHost == destHost) {
-          Say("Content of destination lost before copy");
-          sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(k));
-        }
+    for (size_t k = sources.size(); k-- > 1;) {
+      bool same = false;
+      if (dos::SameFile(sources[k].name, dest, same) == 0 && same) {
+        Say("Content of destination lost before copy");
+        sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(k));
       }
     }
   }
@@ -812,7 +814,8 @@ void ReplaceProgram(std::string_view dosPath) {
   std::string host;
   if (dosPath.empty() || dos::HostPath(dosPath, host) != 0) return;
   struct stat st {};
-  if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(host.c_str(), X_OK) != 0) {
+  if (host::Retry(host::Table().stat, host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::access(host.c_str(), X_OK) != 0) {
     return;
   }
   const std::string dir = HostCurrentDirectory();

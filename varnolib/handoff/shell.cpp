@@ -46,14 +46,6 @@ std::string DriveOf(const std::string& path) {
   return path.substr(0, 1);
 }
 
-// Two names for one file (letter case, drives mapped to one folder): copying would destroy it.
-bool SameFile(const std::string& a, const std::string& b) {
-  std::string hostA;
-  std::string hostB;
-  return platform::dos::HostPath(a, hostA) == 0 && platform::dos::HostPath(b, hostB) == 0 &&
-         hostA == hostB;
-}
-
 // True when dest holds as many bytes as source: the COPY command really made the copy.
 bool CopyArrived(const std::string& source, const std::string& dest) {
   int64_t sourceSize = 0;
@@ -232,7 +224,9 @@ void CopyFile(std::string& sourceDir, std::string& sourceName, std::string& dest
   }
   const std::string source = sourceDir + "\\" + sourceName;
   const std::string dest = destDir + "\\" + destName;
-  if (SameFile(source, dest)) {
+  // Two names of one file (letter case, a second name, drives mapped to one folder): copying
+  // would empty it.
+  if (bool same = false; platform::dos::SameFile(source, dest, same) == 0 && same) {
     result = "ABORT";
     code = "5";
     return;
