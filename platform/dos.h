@@ -168,7 +168,8 @@ int Seek(int number, int64_t position);
 // unspecified. A host error of such a write is reported by the next Write, WriteBuffer, Flush or
 // Close of the file; Flush, Close and every other access to the file wait until the bytes handed
 // over are written. The background writer's thread runs only when WorkerCount() > 0 and it can be
-// started; otherwise the bytes are written before WriteBuffer returns. The second form writes the
+// started, and takes only bytes past a file's first megabyte (1,048,576 bytes); otherwise the
+// bytes are written before WriteBuffer returns. The second form writes the
 // `count` bytes from `buffer[from]` on.
 int WriteBuffer(int number, std::vector<char>& buffer, size_t count);
 int WriteBuffer(int number, std::vector<char>& buffer, size_t from, size_t count);

@@ -50,6 +50,8 @@ using namespace internal;
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+// WriteBuffer hands bytes to the background writer only past this much of a file.
+constexpr int64_t kWrittenAtOnce = 1024 * 1024;
 constexpr int kOutOfMemory = 7;
 
 // A byte buffer whose bytes are not cleared when it grows: every byte is read into before use.
@@ -687,7 +689,9 @@ int WriteBuffer(int number, std::vector<char>& buffer, size_t from, size_t count
     if (!f->wbuf.empty()) {
       if (int e = WriteBack(*f); e != 0) return e;
     }
-    if (Background().Available()) {
+    // The first bytes of a file are written at once: a small file is written before a thread
+    // could be started for it.
+    if ((f->background || end > kWrittenAtOnce) && Background().Available()) {
       f->background = true;
       if (int e = Background().HandOver(*f, buffer, from, count, f->position); e != 0) return e;
     } else if (int e = WriteAll(f->fd, buffer.data() + from, count, f->position); e != 0) {

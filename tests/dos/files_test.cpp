@@ -454,7 +454,8 @@ TEST_F(FileTest, ThePlatformsThreadsLeaveSignalsToTheProgramsThread) {
   } let{looked};
   started.get_future().wait();
   ASSERT_EQ(dos::Open(1, "SIG.DAT", dos::OpenMode::kOutput), 0);
-  std::vector<char> buffer(256 * 1024, 'x');
+  // Past a file's first megabyte, which is written at once, so the background writer takes it.
+  std::vector<char> buffer(2 * 1024 * 1024, 'x');
   ASSERT_EQ(dos::WriteBuffer(1, buffer, buffer.size()), 0);
   ASSERT_EQ(dos::Write(1, std::string(8 * 1024 * 1024, 'y')), 0);
   ASSERT_EQ(dos::Close(1), 0);

@@ -206,4 +206,47 @@ TEST(HostCalls, FlushesReachTheHostsStableStorage) {
   dos::CloseAll();
 }
 
+// Bytes handed to the background writer (past a file's first megabyte): a write of theirs that
+// fails is reported by the Flush that follows, an interrupted one is made again, and short
+// writes give the whole file.
+TEST(HostCalls, FailedWritesInTheBackgroundAreReportedByTheFlush) {
+  HostFaults faults;
+  TempFolder tmp;
+  dos::ClearDrives();
+  dos::MapDrive('C', tmp.path().string());
+  std::vector<char> bytes(3 * 1024 * 1024);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+  const std::string whole(bytes.begin(), bytes.end());
+  struct Case {
+    int error;   // of the second write of the host, 0 none
+    size_t cut;  // bytes a write of the host takes at most, 0 all
+    int flush;   // what Flush reports
+  };
+  const Case cases[] = {{ENOSPC, 0, 61}, {EIO, 0, 72}, {EINTR, 0, 0}, {0, 4096, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.error) + " " + std::to_string(c.cut));
+    faults.Disarm();
+    faults.ShortenTo(c.cut);
+    ASSERT_EQ(dos::Open(1, "C:\\BIG.DAT", dos::OpenMode::kOutput), 0);
+    if (c.error != 0) faults.Fail(HostCall::kPwrite, 2, c.error);
+    std::vector<char> first = bytes;
+    std::vector<char> second = bytes;
+    ASSERT_EQ(dos::WriteBuffer(1, first, 0, bytes.size() / 2), 0);
+    const int handed = dos::WriteBuffer(1, second, bytes.size() / 2, bytes.size() / 2);
+    const int flushed = dos::Flush(1);
+    const int closed = dos::Close(1);
+    faults.ShortenTo(0);
+    if (c.flush == 0) {
+      EXPECT_EQ(handed, 0);
+      EXPECT_EQ(flushed, 0);
+      EXPECT_EQ(closed, 0);
+      EXPECT_EQ(TempFolder::Read(tmp / "BIG.DAT"), whole);
+    } else {
+      // Reported by the write when it was made at once, else by the flush; and by the close.
+      EXPECT_TRUE(handed == c.flush || flushed == c.flush) << handed << " " << flushed;
+      EXPECT_EQ(closed, c.flush);
+    }
+  }
+}
+
 }  // namespace
