@@ -333,21 +333,30 @@ TEST_F(RunFlowTest, RenameThatCannotBeDoneLeavesEverything) {
   EXPECT_EQ(FrameWith(10, 5, "DONE"), nullptr);
 }
 
-// The swap by a second name, and by two renames where the file system keeps no second names
-// (LinkFile answers 75): every failing step leaves the page under its name with its bytes.
+// The swap by a second name, and by a copy where the file system keeps no second names (LinkFile
+// answers 75): every failing step leaves the page under its name with its bytes, no OLDWEB.HTM,
+// and a line that says so.
 TEST_F(RunFlowTest, FailedSwapStepsKeepThePageUnderItsName) {
   struct Case {
     const char* what;
     bool links;
-    long renameFailing;  // 0: none
+    FaultOp op;
+    long failing;  // 0: none
     int status;
   };
   const Case cases[] = {
-      {"by link, clean", true, 0, pagemend::kExitConverted},
-      {"by link, the rename over the page fails", true, 1, pagemend::kExitRenameFailed},
-      {"by renames, clean", false, 0, pagemend::kExitConverted},
-      {"by renames, the page's rename fails", false, 1, pagemend::kExitRenameFailed},
-      {"by renames, BWTEMP.WEB's rename fails", false, 2, pagemend::kExitRenameFailed},
+      {"by link, clean", true, FaultOp::kRename, 0, pagemend::kExitConverted},
+      {"by link, the rename over the page fails", true, FaultOp::kRename, 1,
+       pagemend::kExitRenameFailed},
+      {"by copy, clean", false, FaultOp::kRename, 0, pagemend::kExitConverted},
+      {"by copy, the rename over the page fails", false, FaultOp::kRename, 1,
+       pagemend::kExitRenameFailed},
+      {"by copy, OLDWEB.HTM cannot be opened", false, FaultOp::kOpen, 4,
+       pagemend::kExitRenameFailed},
+      {"by copy, OLDWEB.HTM cannot be written", false, FaultOp::kFlush, 2,
+       pagemend::kExitRenameFailed},
+      {"by copy, the folder cannot be flushed", false, FaultOp::kFlush, 3,
+       pagemend::kExitRenameFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -358,7 +367,7 @@ TEST_F(RunFlowTest, FailedSwapStepsKeepThePageUnderItsName) {
     Answers("Y", "N");
     const int status = RunWith("C:\\WEB", {"page.htm"}, [&c] {
       if (!c.links) platform::dos::InjectFault(FaultOp::kLink, 1, 75);
-      if (c.renameFailing > 0) platform::dos::InjectFault(FaultOp::kRename, c.renameFailing, 70);
+      if (c.failing > 0) platform::dos::InjectFault(c.op, c.failing, 70);
     });
     platform::dos::ClearFaults();
     EXPECT_EQ(status, c.status);
@@ -372,8 +381,9 @@ TEST_F(RunFlowTest, FailedSwapStepsKeepThePageUnderItsName) {
       EXPECT_EQ(disk_->Read("web/BWTEMP.WEB"), kConverted);
       EXPECT_NE(FrameWith(10, 5, " Could not rename file.  Operation aborted. ", kWhiteOnRed),
                 nullptr);
-      EXPECT_EQ(ErrorLine().rfind("pagemend: page.htm: could not rename the page", 0), 0u)
-          << ErrorLine();
+      EXPECT_EQ(ErrorLine(),
+                "pagemend: page.htm: could not rename the page to OLDWEB.HTM and the converted "
+                "page to its name (the page is as it was; BWTEMP.WEB holds the converted page)");
     }
   }
 }
