@@ -1,7 +1,11 @@
 // The converter's run flow on a real temporary folder mapped as drive C:, through every state:
 // title, command line, no-page error, confirmation, progress, empty-page error, conversion with
 // ESC, swap, rename error, done and the delete question, and the file failures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -745,6 +749,181 @@ TEST_F(RunFlowTest, EveryErrorShownIsAlsoALineForStandardError) {
   Answers("Y", "N");
   EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
   EXPECT_TRUE(pagemend::ErrorLines.empty());
+}
+
+// ---- Another run in the folder, the page's rights, the old copy's fate
+// ---------------------------
+
+// Another run holds the page's folder (its lock, taken here on a descriptor of the test's own):
+// this run says so and waits, touching nothing; ESC stops it with its own status, and once the
+// other run lets go it converts as usual.
+TEST_F(RunFlowTest, AnotherRunInTheFolderIsWaitedFor) {
+  const std::string waiting =
+      " Waiting: another run of the converter works in this folder (ESC stops). ";
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "ESC stops the wait" : "the other run ends");
+    disk_->Write("web/page.htm", kPage);
+    disk_->Write("web/BWTEMP.WEB", "the other run's conversion, half written");
+    int other = ::open(disk_->Host("web").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    InstallRecorder();
+    bool untouched = true;
+    Recorder().onPoll = [&] {
+      if (other < 0) return;
+      untouched = untouched && disk_->Read("web/BWTEMP.WEB").rfind("the other run's", 0) == 0;
+      if (!stop && Recorder().now > 36003.0) {
+        ::close(other);
+        other = -1;
+      }
+    };
+    Type("Y");
+    if (stop) TypeAt(36002.0, "\x1b");
+    TypeAt(36100.0, "N");
+    const int status = RunWith("C:\\WEB", {"page.htm"});
+    if (other >= 0) ::close(other);
+    EXPECT_TRUE(untouched);
+    EXPECT_NE(FrameWith(10, 5, waiting), nullptr);
+    if (stop) {
+      EXPECT_EQ(status, pagemend::kExitWaitStopped);
+      EXPECT_NE(FrameWith(10, 5, " Stopped: another run of the converter works in this folder. ",
+                          kWhiteOnRed),
+                nullptr);
+      EXPECT_EQ(Web(), (std::vector<std::string>{"BWTEMP.WEB", "page.htm"}));
+      EXPECT_EQ(disk_->Read("web/page.htm"), kPage);
+      EXPECT_EQ(ErrorLine(),
+                "pagemend: page.htm: stopped waiting for another run of the converter in the "
+                "page's folder (nothing was changed)");
+    } else {
+      EXPECT_EQ(status, pagemend::kExitConverted);
+      EXPECT_EQ(Web(), (std::vector<std::string>{"OLDWEB.HTM", "page.htm"}));
+      EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
+    }
+    std::filesystem::remove(disk_->Host("web/OLDWEB.HTM"));
+  }
+}
+
+// The converted page and OLDWEB.HTM get the page's mode (whatever the umask), and its owner and
+// group where the program may give them; the same where second names fail and the old page is
+// copied.
+TEST_F(RunFlowTest, ConvertedPageKeepsThePagesRights) {
+  const bool mayChown = ::geteuid() == 0;
+  const mode_t umaskBefore = ::umask(0);
+  for (const bool links : {true, false}) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}}) {
+      SCOPED_TRACE(std::string(links ? "by link, mode " : "by copy, mode ") + std::to_string(mode));
+      std::filesystem::remove(disk_->Host("web/OLDWEB.HTM"));
+      disk_->Write("web/page.htm", kPage);
+      ASSERT_EQ(::chmod(disk_->Host("web/page.htm").c_str(), mode), 0);
+      if (mayChown) {
+        ASSERT_EQ(::chown(disk_->Host("web/page.htm").c_str(), 65534, 65534), 0);
+      }
+      InstallRecorder();
+      Answers("Y", "N");
+      EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"},
+                        [links] {
+                          if (!links) platform::dos::InjectFault(FaultOp::kLink, 1, 75);
+                        }),
+                pagemend::kExitConverted);
+      platform::dos::ClearFaults();
+      EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
+      EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), kPage);
+      for (const char* name : {"web/page.htm", "web/OLDWEB.HTM"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(disk_->Host(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << name;
+        if (mayChown) {
+          EXPECT_EQ(st.st_uid, 65534u) << name;
+          EXPECT_EQ(st.st_gid, 65534u) << name;
+        }
+      }
+    }
+  }
+  ::umask(umaskBefore);
+}
+
+// A read-only page is refused as DOS refuses to open it for writing; nothing changes.
+TEST_F(RunFlowTest, ReadOnlyPageIsRefusedUnchanged) {
+  ASSERT_EQ(::chmod(disk_->Host("web/page.htm").c_str(), 0444), 0);
+  Answers("Y", "N");
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitOpenFailed);
+  EXPECT_NE(
+      FrameWith(10, 5, " ERROR: Cannot open the page (write-protected).  Program terminated. ",
+                kWhiteOnRed),
+      nullptr);
+  EXPECT_EQ(ErrorLine(), "pagemend: page.htm: cannot open the page (write-protected)");
+  EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"}));
+  EXPECT_EQ(disk_->Read("web/page.htm"), kPage);
+  struct stat st {};
+  ASSERT_EQ(::stat(disk_->Host("web/page.htm").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// What became of OLDWEB.HTM is said on the screen and on standard output; a deletion that cannot
+// be done (OLDWEB.HTM is no longer the old page, or the folder refuses it) is shown, written to
+// standard error and ends with its own status, the page converted and the file kept.
+TEST_F(RunFlowTest, TheDeleteAnswerIsSaidAndAFailedDeletionIsReported) {
+  struct Case {
+    const char* what;
+    const char* answer;
+    std::function<void()> atQuestion;  // what another program does while the question waits
+    int status;
+    std::string outcome;
+    std::string error;  // "" for none
+  };
+  const std::string kept = "The old page is kept as OLDWEB.HTM.";
+  const std::string web = disk_->Host("web");
+  std::vector<Case> cases = {
+      {"N keeps it", "N", nullptr, pagemend::kExitConverted, kept, ""},
+      {"Y deletes it", "Y", nullptr, pagemend::kExitConverted,
+       "The old page (OLDWEB.HTM) is deleted.", ""},
+      {"another file stands under the name", "Y",
+       [this] {
+         // Written before the old page goes, so that it cannot get the old page's file number.
+         disk_->Write("web/other.tmp", "another program's file");
+         std::filesystem::rename(disk_->Host("web/other.tmp"), disk_->Host("web/OLDWEB.HTM"));
+       },
+       pagemend::kExitDeleteFailed, kept,
+       "pagemend: page.htm: cannot delete OLDWEB.HTM (it is no longer the old page); the page is "
+       "converted and its old copy stays as OLDWEB.HTM"},
+  };
+  if (::geteuid() != 0) {
+    cases.push_back({"the folder refuses the deletion", "Y", [web] { ::chmod(web.c_str(), 0555); },
+                     pagemend::kExitDeleteFailed, kept,
+                     "pagemend: page.htm: cannot delete OLDWEB.HTM (write-protected); the page "
+                     "is converted and its old copy stays as OLDWEB.HTM"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(disk_->Host("web/OLDWEB.HTM"));
+    disk_->Write("web/page.htm", kPage);
+    InstallRecorder();
+    bool asked = false;
+    Recorder().onWaitKey = [&] {
+      if (asked || FrameWith(20, 1, " Delete old Web file now saved as OLDWEB.HTM") == nullptr) {
+        return;
+      }
+      asked = true;
+      if (c.atQuestion) c.atQuestion();
+    };
+    Answers("Y", c.answer);
+    const int status = RunWith("C:\\WEB", {"page.htm"});
+    ::chmod(web.c_str(), 0755);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
+    ASSERT_FALSE(pagemend::OutputLines.empty());
+    EXPECT_EQ(pagemend::OutputLines.back(), c.outcome);
+    EXPECT_EQ(c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error},
+              pagemend::ErrorLines);
+    if (c.error.empty()) {
+      EXPECT_NE(FrameWith(21, 1, " " + c.outcome + " "), nullptr);
+      EXPECT_EQ(disk_->Exists("web/OLDWEB.HTM"), c.outcome == kept);
+    } else {
+      EXPECT_TRUE(disk_->Exists("web/OLDWEB.HTM"));
+      EXPECT_NE(FrameWith(10, 5, " ERROR: Cannot delete OLDWEB.HTM (", kWhiteOnRed), nullptr);
+    }
+  }
 }
 
 }  // namespace
