@@ -60,7 +60,7 @@ for answer in N Y; do
   [ "$status" = 0 ] || fail "Y$answer: status $status"
   if [ "$answer" = N ]; then said="The old page is kept as OLDWEB.HTM."; else said="The old page (OLDWEB.HTM) is deleted."; fi
   tail -1 "$work/out" | grep -qxF "$said" || fail "Y$answer: last line $(tail -1 "$work/out")"
-  grep -qF " $said " "$work/out" || fail "Y$answer: no screen says it"
+  grep -qxF " $said" "$work/out" || fail "Y$answer: no screen says it"
   if [ "$answer" = N ]; then [ -e "$work/p/OLDWEB.HTM" ]; else [ ! -e "$work/p/OLDWEB.HTM" ]; fi ||
     fail "Y$answer: OLDWEB.HTM is not as said"
 done
