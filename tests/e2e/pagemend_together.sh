@@ -88,3 +88,20 @@ done
   fail "twice: $originals old pages and $conversions conversions kept"
 [ ! -e "$work/twice/BWTEMP.WEB" ] || fail "twice: BWTEMP.WEB left behind"
 echo "pagemend together: one page twice, ok"
+
+# A run that finds the folder held says so in plain mode too, waits, and converts once it is free.
+if command -v flock > /dev/null; then
+  mkdir -p "$work/held"
+  cp "$work/original1.htm" "$work/held/page.htm"
+  flock "$work/held" sleep 1 &
+  holder=$!
+  sleep 0.2
+  status=0
+  (cd "$work/held" && printf 'YY' | "$bin" page.htm > "$work/held-out" 2> "$work/held-err") || status=$?
+  wait "$holder"
+  [ "$status" = 0 ] || fail "held: status $status"
+  grep -qF "Waiting: another run of the converter works in this folder" "$work/held-out" ||
+    fail "held: the wait was not shown"
+  cmp -s "$work/held/page.htm" "$work/expected1.htm" || fail "held: the page is not its conversion"
+  echo "pagemend together: a held folder waited for, ok"
+fi
