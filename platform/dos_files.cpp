@@ -40,11 +40,13 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/ending_signals.h"
 #include "platform/workers.h"
 
 namespace platform::dos {
 
 using namespace internal;
+using platform::internal::EndAsTerminated;
 
 namespace {
 
@@ -135,8 +137,11 @@ int Guarded(Body&& body) noexcept {
 // A write past the process's file size limit raises SIGXFSZ, whose default action ends the
 // program. Caught by a handler that does nothing, the write fails with EFBIG instead, which is a
 // full disk (61) like any other. A handler rather than SIG_IGN: an ignored signal stays ignored in
-// the programs this one starts, a caught one does not.
-void OnFileSizeLimit(int) {}
+// the programs this one starts, a caught one does not. A SIGXFSZ that another process sent is no
+// write past the limit: it ends the program as SIGTERM does.
+void OnFileSizeLimit(int sig, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code <= 0) EndAsTerminated(sig);
+}
 
 // Writes all n bytes at `position`; 0 or the DOS error.
 int WriteAll(int fd, const char* p, size_t n, int64_t position) {
@@ -493,9 +498,9 @@ void CatchFileSizeLimit() {
   // A program's own choice (a handler, or ignoring it) stays.
   if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
   struct sigaction caught {};
-  caught.sa_handler = OnFileSizeLimit;
+  caught.sa_sigaction = OnFileSizeLimit;
   sigemptyset(&caught.sa_mask);
-  caught.sa_flags = SA_RESTART;
+  caught.sa_flags = SA_RESTART | SA_SIGINFO;
   sigaction(SIGXFSZ, &caught, nullptr);
 }
 

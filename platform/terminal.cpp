@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/ending_signals.h"
 #include "platform/keydecode.h"
 #include "platform/programs.h"
 
@@ -443,6 +444,7 @@ sigset_t FrameSignals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
     sigaddset(&set, sig);
   }
+  for (int sig : internal::kEndingSignals) sigaddset(&set, sig);
   return set;
 }
 
@@ -451,8 +453,8 @@ void InstallSignalHandlers() {
   ending.sa_handler = OnEndingSignal;
   sigemptyset(&ending.sa_mask);
   ending.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-                  SIGTRAP, SIGSYS}) {
+  for (int sig :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) {
     sigaction(sig, &ending, nullptr);
   }
   struct sigaction other {};
@@ -468,7 +470,7 @@ void InstallSignalHandlers() {
 
 void ResetSignalHandlers() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-                  SIGTRAP, SIGSYS, SIGTSTP, SIGCONT, SIGWINCH}) {
+                  SIGTRAP, SIGTSTP, SIGCONT, SIGWINCH}) {
     signal(sig, SIG_DFL);
   }
 }
