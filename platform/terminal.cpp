@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -258,6 +259,12 @@ bool TerminalCanAddressCursor(const char* term) {
     if (t == printing) return false;
   }
   return true;
+}
+
+std::string TooSmallLine(int rows, int cols) {
+  return "the terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
+         " (columns x rows); the program needs " + std::to_string(kCols) + "x" +
+         std::to_string(kRows);
 }
 
 uint8_t ChooseVideoMode(const char* forced, bool noColor, bool hasColors, int rows, int cols,
@@ -610,10 +617,8 @@ class TerminalBackend final : public Backend {
   [[noreturn]] void End(int status) override {
     RestoreTerminal();
     if (reportedTooSmall_) {
-      std::fprintf(stderr,
-                   "%s: the terminal has %d rows and %d columns; the program needs at least 25 "
-                   "rows and 80 columns\n",
-                   program_invocation_short_name, rows_, cols_);
+      std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
+                   TooSmallLine(rows_, cols_).c_str());
       if (status == 0) status = 1;
     }
     std::exit(status);
@@ -717,7 +722,20 @@ class TerminalBackend final : public Backend {
     HandleSignals();
     if (!g_tty.alternate) EnterAlternate();
     out_.clear();
-    writer_.Render(screen, out_);
+    if (rows_ < kRows || cols_ < kCols) {
+      // Made smaller than the screen while the program runs: one line says so (once for each
+      // size), the program goes on as it was, and once the terminal is large enough again the
+      // whole screen is drawn afresh.
+      if (noticeRows_ != rows_ || noticeCols_ != cols_) {
+        noticeRows_ = rows_;
+        noticeCols_ = cols_;
+        out_ = "\x1b[m\x1b[H\x1b[2J" + TooSmallLine(rows_, cols_);
+        writer_.Invalidate();
+      }
+    } else {
+      noticeRows_ = noticeCols_ = 0;
+      writer_.Render(screen, out_);
+    }
     if (!out_.empty()) {
       static const sigset_t hold = FrameSignals();
       sigset_t before;
@@ -745,6 +763,8 @@ class TerminalBackend final : public Backend {
   bool reportedTooSmall_ = false;
   int rows_ = kRows;
   int cols_ = kCols;
+  int noticeRows_ = 0;  // the size the too-small line was shown for, 0 when it is not shown
+  int noticeCols_ = 0;
   int countdown_ = 1;
   int stride_ = 1;
   uint64_t drawnVersion_ = 0;
