@@ -129,31 +129,41 @@ int DeleteOwnBackup(const std::string& oldPath) {
   return dos::DeleteFile(oldPath);
 }
 
-// Why the command line names no usable page, for standard error.
-std::string NoPageLine(const std::string& tail) {
+// Why the command line names no usable page, for standard error: the words of the box the path
+// check showed on the screen ("Path ... does not exist.", "File ... not found."), with the path
+// as the box showed it, and what the box cannot say (no such drive, a folder) after them.
+// `checked` is the page's path as it was checked.
+std::string NoPageLine(const std::string& tail, const std::string& checked) {
   if (TypedPagePath.empty()) return "no page named on the command line";
   if (tail.empty()) return "the path lies on no drive";
+  std::string name = checked, dir;
+  varnolib::SplitPath(name, dir);
+  dir = InCapitals(dir);
+  if (dir.size() > 2 && dir.back() == '\\') dir.pop_back();
+  if (dir.size() == 2) dir += '\\';
+  const std::string path = "path " + dir + " does not exist";
+  const std::string file = "file " + JoinPath(dir, name) + " not found";
   std::string canonical;
   switch (dos::Canonical(tail, canonical)) {
     case 0:
       break;
     case 68:
-      return "no such drive";
+      return path + " (there is no drive " + dir.substr(0, 2) + ")";
     case 71:
-      return "the drive is not ready";
+      return path + " (the drive is not ready)";
     case 64:
       return "bad file name";
     case 76:
-      return "the path does not exist";
+      return path;
     default:
-      return "not found";
+      return file;
   }
   dos::DirEntry entry;
   if (dos::FindFirst(canonical, dos::kAttrDirectory | dos::kAttrHidden, entry) == 0 &&
       (entry.attributes & dos::kAttrDirectory) != 0) {
-    return "is a folder, not a page";
+    return file + " (it is a folder, not a page)";
   }
-  return "not found";
+  return file;
 }
 
 // The earlier OLDWEB.HTM goes back under its name (after a failure later in the swap).
@@ -520,6 +530,7 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
   } else {
     PagePath = JoinPath(varnolib::StartDir, PagePath);
   }
+  const std::string checked = PagePath;
   if (!argument.tail.empty()) {
     std::string result;
     varnolib::ResolveFileSpec(PagePath, varnolib::StartDir, result);
@@ -534,7 +545,7 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
     platform::NewLine();
     platform::Beep();
     varnolib::WaitKeyOrTimeout(3.0f);
-    ReportError(NoPageLine(argument.tail));
+    ReportError(NoPageLine(argument.tail, checked));
     EndConverter(kExitNoPage);
   }
   // The converter's own two files cannot be the page: the swap would delete or overwrite it.

@@ -140,7 +140,8 @@ int Guarded(Body&& body) noexcept {
 // the programs this one starts, a caught one does not. A SIGXFSZ that another process sent is no
 // write past the limit: it ends the program as SIGTERM does.
 void OnFileSizeLimit(int sig, siginfo_t* info, void*) {
-  if (info != nullptr && info->si_code <= 0) EndAsTerminated(sig);
+  // The host sends the signal of a write past the limit as if the program had sent it itself.
+  if (info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid()) EndAsTerminated(sig);
 }
 
 // Writes all n bytes at `position`; 0 or the DOS error.

@@ -66,13 +66,16 @@ for answer in N Y; do
 done
 
 # An error: the screen shows it, and one line on standard error follows the screen, with the
-# path as typed.
+# path as typed and the words of the screen's box.
 fresh
 status=0
 (cd "$work/p" && "$bin" sub/nothere.htm < /dev/null > "$work/both" 2>&1) || status=$?
 [ "$status" = 1 ] || fail "missing page: status $status"
-tail -1 "$work/both" | grep -qxF "pagemend: sub/nothere.htm: the path does not exist" ||
-  fail "missing page: last line is $(tail -1 "$work/both")"
+box=$(grep -o 'Path .* does not exist\.' "$work/both" | head -1)
+[ -n "$box" ] || fail "missing page: no box"
+box=${box%.}
+tail -1 "$work/both" | grep -qxF "pagemend: sub/nothere.htm: p${box#P}" ||
+  fail "missing page: last line is $(tail -1 "$work/both"), the box says $box"
 grep -qF "ERROR: No path or filename provided in command line." "$work/both" || fail "no screen"
 : > "$work/p/empty.htm"
 run "Y" empty.htm

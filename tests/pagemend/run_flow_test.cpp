@@ -715,27 +715,41 @@ TEST_F(RunFlowTest, LongPathIsCutToFitItsRowAndTheQuestionStaysWhole) {
   EXPECT_EQ(pagemend::FitPath("C:\\WEB\\PAGE.HTM", 41), "C:\\WEB\\PAGE.HTM");
 }
 
-// Every error the screen shows is also one line for standard error, with the path as typed.
+// Every error the screen shows is also one line for standard error, with the path as typed, in
+// the words of the screen's box where there is one (with what the box cannot say after them).
 TEST_F(RunFlowTest, EveryErrorShownIsAlsoALineForStandardError) {
   disk_->Write("web/empty.htm", "");
   disk_->Write("web/OLDWEB.HTM", "x");
+  hostFolder_ = disk_->Host("web");
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string line;
+    std::string box;  // the words of the path check's box on the screen, "" for none
   };
   const Case cases[] = {
-      {{}, pagemend::kExitNoPage, "pagemend: no page named on the command line"},
-      {{"nothere.htm"}, pagemend::kExitNoPage, "pagemend: nothere.htm: not found"},
+      {{}, pagemend::kExitNoPage, "pagemend: no page named on the command line", ""},
+      {{"nothere.htm"},
+       pagemend::kExitNoPage,
+       "pagemend: nothere.htm: file C:\\WEB\\NOTHERE.HTM not found",
+       "File C:\\WEB\\NOTHERE.HTM not found."},
       {{"nodir/page.htm"},
        pagemend::kExitNoPage,
-       "pagemend: nodir/page.htm: the path does not exist"},
-      {{"Q:\\PAGE.HTM"}, pagemend::kExitNoPage, "pagemend: Q:\\PAGE.HTM: no such drive"},
-      {{"../web"}, pagemend::kExitNoPage, "pagemend: ../web: is a folder, not a page"},
-      {{"empty.htm"}, pagemend::kExitEmptyPage, "pagemend: empty.htm: the page is empty"},
+       "pagemend: nodir/page.htm: path C:\\WEB\\NODIR does not exist",
+       "Path C:\\WEB\\NODIR does not exist."},
+      {{"Q:\\PAGE.HTM"},
+       pagemend::kExitNoPage,
+       "pagemend: Q:\\PAGE.HTM: path Q:\\ does not exist (there is no drive Q:)",
+       "Path Q:\\ does not exist."},
+      {{"../web"},
+       pagemend::kExitNoPage,
+       "pagemend: ../web: file C:\\WEB not found (it is a folder, not a page)",
+       "File C:\\WEB not found."},
+      {{"empty.htm"}, pagemend::kExitEmptyPage, "pagemend: empty.htm: the page is empty", ""},
       {{"oldweb.htm"},
        pagemend::kExitReservedName,
-       "pagemend: oldweb.htm: the page may not be named BWTEMP.WEB or OLDWEB.HTM"},
+       "pagemend: oldweb.htm: the page may not be named BWTEMP.WEB or OLDWEB.HTM",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -743,6 +757,15 @@ TEST_F(RunFlowTest, EveryErrorShownIsAlsoALineForStandardError) {
     Type("Y");
     EXPECT_EQ(RunWith("C:\\WEB", c.args), c.status);
     EXPECT_EQ(pagemend::ErrorLines, (std::vector<std::string>{c.line}));
+    if (!c.box.empty()) {
+      EXPECT_NE(FindFrame([&c](const platform::ScreenState& s) {
+                  for (int row = 1; row <= platform::kRows; ++row) {
+                    if (RowText(s, row).find(c.box) != std::string::npos) return true;
+                  }
+                  return false;
+                }),
+                nullptr);
+    }
   }
   // A run that converts leaves no error line.
   InstallRecorder();
