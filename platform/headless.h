@@ -26,6 +26,7 @@
 // catches. Code that ends the program must therefore be run inside RunProgram.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
