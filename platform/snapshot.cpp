@@ -157,7 +157,7 @@ std::string Differences(const std::string& expected, std::string_view actual) {
   const auto a = Lines(actual);
   const int left = LeftColumn(actual);
   std::string out;
-  std::string section = "first line";
+  std::string section = "area and cursor";
   size_t shown = 0, more = 0;
   for (size_t i = 0; i < std::max(e.size(), a.size()); ++i) {
     const std::string* el = i < e.size() ? &e[i] : nullptr;
