@@ -40,7 +40,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
-#include "platform/ending_signals.h"
+#include "platform/ending_signals_internal.h"
 #include "platform/workers.h"
 
 namespace platform::dos {

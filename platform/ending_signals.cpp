@@ -1,5 +1,5 @@
-// The signals that end a program by default, taken as SIGTERM (see ending_signals.h).
-#include "platform/ending_signals.h"
+// The signals that end a program by default, taken as SIGTERM (see ending_signals_internal.h).
+#include "platform/ending_signals_internal.h"
 
 #include <signal.h>
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/dos_internal.h"
-#include "platform/ending_signals.h"
+#include "platform/ending_signals_internal.h"
 #include "platform/plain.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/ending_signals.h"
+#include "platform/ending_signals_internal.h"
 #include "platform/keydecode.h"
 #include "platform/programs.h"
 

@@ -11,8 +11,9 @@
 // metaSendsEscape mode, saved first), so that Alt-S arrives as Alt-S in a UTF-8 locale too.
 // The terminal is given back as it was (modes, screen, that mode) on every way out: a normal end,
 // EndProgram, SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crash signals (then the signal's own
-// action), and the signals a program takes as SIGTERM (platform/ending_signals.h). Ctrl-Z (SIGTSTP)
-// suspends with the terminal restored; SIGCONT and SIGWINCH redraw.
+// action), and SIGUSR1, SIGALRM and the other signals that end a program without a word, which
+// a program takes as SIGTERM. Ctrl-Z (SIGTSTP) suspends with the terminal restored; SIGCONT and
+// SIGWINCH redraw.
 //
 // Settings, from the environment:
 //   VARNO_VIDEO_MODE  a number 0-255: the video mode reported to the program, whatever the
