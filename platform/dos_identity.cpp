@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
@@ -23,6 +24,18 @@ FileIdentity IdentityFrom(const struct stat& st) {
 // The descriptor of the locked folder, -1 when none is locked.
 int g_lockedFolder = -1;
 
+// The host facts of the file a path names (a link inside the drive followed), and its host path.
+// 53 when there is no such entry, 75 for a folder.
+int StatFile(std::string_view path, struct stat& st, std::string& host) {
+  Resolved r;
+  if (int e = Resolve(path, r, false); e != 0) return e;
+  if (!r.exists) return 53;
+  if (r.isDir) return 75;
+  if (::stat(r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+  host = r.host;
+  return 0;
+}
+
 }  // namespace
 
 int IdentityOf(int number, FileIdentity& identity) {
@@ -35,12 +48,9 @@ int IdentityOf(int number, FileIdentity& identity) {
 }
 
 int IdentityAt(std::string_view path, FileIdentity& identity) {
-  Resolved r;
-  if (int e = Resolve(path, r, false); e != 0) return e;
-  if (!r.exists) return 53;
-  if (r.isDir) return 75;
   struct stat st {};
-  if (::stat(r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+  std::string host;
+  if (int e = StatFile(path, st, host); e != 0) return e;
   identity = IdentityFrom(st);
   return 0;
 }
@@ -81,14 +91,11 @@ void UnlockFolder() {
 }
 
 int CheckWritable(std::string_view path) {
-  Resolved r;
-  if (int e = Resolve(path, r, false); e != 0) return e;
-  if (!r.exists) return 53;
-  if (r.isDir) return 75;
   struct stat st {};
-  if (::stat(r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+  std::string host;
+  if (int e = StatFile(path, st, host); e != 0) return e;
   if ((st.st_mode & 0222) == 0) return 70;
-  if (::faccessat(AT_FDCWD, r.host.c_str(), W_OK, AT_EACCESS) != 0) {
+  if (::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) {
     return errno == ENOENT ? 53 : 70;
   }
   return 0;

@@ -526,6 +526,49 @@ TEST_F(RunFlowTest, PageChangedDuringTheConversionIsNotSwapped) {
   }
 }
 
+// Another program puts its own file under the page's name or under BWTEMP.WEB while the page is
+// converted (here while the quit window waits): nothing is renamed over it or removed, and the
+// run says so with the status of the step.
+TEST_F(RunFlowTest, FilesPutUnderTheRunsNamesMeanwhileAreLeftAlone) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"page.htm", pagemend::kExitReadFailed,
+       "pagemend: page.htm: the page changed while it was converted (nothing was changed; start "
+       "again)"},
+      {"BWTEMP.WEB", pagemend::kExitRenameFailed,
+       "pagemend: page.htm: BWTEMP.WEB is no longer the converted page: another program replaced "
+       "it (the page is as it was)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string converted;
+    disk_->Write("web/page.htm", BigPage(&converted));
+    std::filesystem::remove(disk_->Host("web/BWTEMP.WEB"));
+    InstallRecorder();
+    bool done = false;
+    Recorder().onWaitKey = [&] {
+      if (done || QuitWindow() == nullptr) return;
+      done = true;
+      disk_->Write("web/other.tmp", "another program's file");
+      std::filesystem::rename(disk_->Host("web/other.tmp"),
+                              disk_->Host(std::string("web/") + c.name));
+    };
+    Type("Y");
+    TypeAt(36000.02, "\x1b");
+    TypeAt(36000.02, "N");
+    TypeAt(36100.0, "N");
+    EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), c.status);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(disk_->Read(std::string("web/") + c.name), "another program's file");
+    EXPECT_FALSE(disk_->Exists("web/OLDWEB.HTM"));
+    EXPECT_EQ(ErrorLine(), c.line);
+  }
+}
+
 // ---- Old copies ----------------------------------------------------------------------------
 
 TEST_F(RunFlowTest, EarlierOldCopiesAreKeptUnderTheNextFreeNumber) {
