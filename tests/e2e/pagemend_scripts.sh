@@ -27,8 +27,13 @@ run() {
 # -h and -V are --help and --version.
 [ "$("$bin" -h)" = "$("$bin" --help)" ] || fail "-h differs from --help"
 [ "$("$bin" -V)" = "$("$bin" --version)" ] || fail "-V differs from --version"
-"$bin" --help | grep -qF "Space bar     goes on at the first question" || fail "--help lacks the space bar"
-"$bin" --help | grep -qF "  13  usage error" || fail "--help lacks the usage status"
+# (Read from a file: grep -q stops reading at the first match, and the rest of the text would go
+# to a closed pipe.)
+"$bin" --help > "$work/help"
+grep -qF "Space bar     goes on at the first question" "$work/help" || fail "--help lacks the space bar"
+for status in "13  usage error" "16  the page was converted, but OLDWEB.HTM" "17  stopped while waiting"; do
+  grep -qF "  $status" "$work/help" || fail "--help lacks status $status"
+done
 
 # Any other option is a usage error: a line on what is wrong and where the usage is, on standard
 # error, status 13.
