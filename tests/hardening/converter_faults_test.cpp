@@ -128,7 +128,7 @@ TEST(ConverterFaults, EveryFailingFileOperationLeavesThePageWholeAndIsReported) 
 
 // On a file system without second names, the page is copied to OLDWEB.HTM before BWTEMP.WEB
 // replaces it in one step: when that step fails, the page is whole under its name, the copy is
-// gone, and the message says so only because the disk shows it.
+// gone, and the message on the page's state says what the disk shows.
 TEST(ConverterFaults, FailedSwapWithoutSecondNamesKeepsThePageUnderItsName) {
   const Page page;
   TempDrive disk('C');
