@@ -62,6 +62,9 @@ void FolderChanged(const std::string& dir, const std::string& name, bool added);
 // Drops every folder table.
 void ForgetFolders();
 
+// The host descriptor of an open file number (its pending writes settled), -1 when none is open.
+int HostDescriptor(int number);
+
 // Counts one operation for the fault injection; the DOS error of a fault armed for it, else 0.
 // Safe on any thread.
 int CountOp(FaultOp op);

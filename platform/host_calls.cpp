@@ -2,6 +2,7 @@
 #include "platform/host_calls.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,6 +35,10 @@ constexpr Calls kHost = {
     [](DIR* folder) { return ::readdir(folder); },
     [](DIR* folder) { return ::closedir(folder); },
     [](const char* path, struct statvfs* figures) { return ::statvfs(path, figures); },
+    [](int fd, int operation) { return ::flock(fd, operation); },
+    [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); },
+    [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
+    [](const char* path, int mode) { return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS); },
 };
 
 Calls g_table = kHost;

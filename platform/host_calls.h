@@ -37,6 +37,11 @@ struct Calls {
   struct dirent* (*readdir)(DIR* folder);
   int (*closedir)(DIR* folder);
   int (*statvfs)(const char* path, struct statvfs* figures);
+  int (*flock)(int fd, int operation);
+  int (*fchown)(int fd, uid_t owner, gid_t group);
+  int (*fchmod)(int fd, mode_t mode);
+  // Whether this program may access the file (faccessat with AT_EACCESS).
+  int (*access)(const char* path, int mode);
 };
 
 // The table in use. Tests change entries while no file routine runs on another thread.

@@ -39,13 +39,18 @@ enum class HostCall {
   kReaddir,
   kClosedir,
   kStatvfs,
+  kFlock,
+  kFchown,
+  kFchmod,
+  kAccess,
 };
-inline constexpr size_t kHostCalls = static_cast<size_t>(HostCall::kStatvfs) + 1;
+inline constexpr size_t kHostCalls = static_cast<size_t>(HostCall::kAccess) + 1;
 
 inline const char* HostCallName(HostCall call) {
   static constexpr const char* kNames[kHostCalls] = {
-      "open", "close",  "pread", "pwrite", "fsync",    "fstat",   "stat",    "lstat",    "rename",
-      "link", "unlink", "mkdir", "rmdir",  "truncate", "opendir", "readdir", "closedir", "statvfs"};
+      "open",     "close",   "pread",  "pwrite", "fsync",  "fstat",    "stat",    "lstat",
+      "rename",   "link",    "unlink", "mkdir",  "rmdir",  "truncate", "opendir", "readdir",
+      "closedir", "statvfs", "flock",  "fchown", "fchmod", "access"};
   return kNames[static_cast<size_t>(call)];
 }
 
@@ -213,6 +218,18 @@ class HostFaults {
     };
     t.statvfs = [](const char* path, struct statvfs* figures) {
       return Fails(HostCall::kStatvfs, path) ? -1 : HostCalls().statvfs(path, figures);
+    };
+    t.flock = [](int fd, int operation) {
+      return Fails(HostCall::kFlock, PathOf(fd)) ? -1 : HostCalls().flock(fd, operation);
+    };
+    t.fchown = [](int fd, uid_t owner, gid_t group) {
+      return Fails(HostCall::kFchown, PathOf(fd)) ? -1 : HostCalls().fchown(fd, owner, group);
+    };
+    t.fchmod = [](int fd, mode_t mode) {
+      return Fails(HostCall::kFchmod, PathOf(fd)) ? -1 : HostCalls().fchmod(fd, mode);
+    };
+    t.access = [](const char* path, int mode) {
+      return Fails(HostCall::kAccess, path) ? -1 : HostCalls().access(path, mode);
     };
   }
 
