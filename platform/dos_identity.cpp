@@ -94,9 +94,8 @@ int CheckWritable(std::string_view path) {
   std::string host;
   if (int e = StatFile(path, st, host); e != 0) return e;
   if ((st.st_mode & 0222) == 0) return 70;
-  if (host::Retry(host::Table().access, host.c_str(), W_OK) != 0) {
-    return errno == ENOENT ? 53 : 70;
-  }
+  // Refused is write-protected; a host that cannot answer says why.
+  if (host::Retry(host::Table().access, host.c_str(), W_OK) != 0) return ErrnoToDos(errno, 53);
   return 0;
 }
 

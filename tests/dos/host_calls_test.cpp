@@ -57,6 +57,8 @@ Round RunRound(HostFaults& faults, HostCall call, long n, int error) {
   dos::DirEntry entry;
   dos::DiskFree space;
   int64_t size = 0;
+  dos::FileIdentity held, named;
+  bool busy = false, locked = false;
   const auto holds = [&](const fs::path& p) { return TempFolder::Read(p) == data; };
   const std::vector<Step> steps = {
       {"make folder", [] { return dos::MakeDirectory("C:\\Sub"); },
@@ -80,6 +82,32 @@ Round RunRound(HostFaults& faults, HostCall call, long n, int error) {
          return e != 0 ? e : dos::ReadAt(2, 100, back.data() + 100, back.size() - 100, b);
        },
        [&] { return back == data; }},
+      {"identity",
+       [&] {
+         const int e = dos::IdentityOf(2, held);
+         return e != 0 ? e : dos::IdentityAt("C:\\SUB\\DATA.BIN", named);
+       },
+       [&] { return held == named && held.inode != 0; }},
+      {"writable", [] { return dos::CheckWritable("C:\\SUB\\DATA.BIN"); }, [] { return true; }},
+      {"rights",
+       [&] {
+         fs::permissions(file, fs::perms(0640));
+         int e = dos::Open(3, "C:\\SUB\\COPY.BIN", dos::OpenMode::kOutput);
+         if (e == 0) e = dos::CopyRights(2, 3);
+         const int closed = dos::Close(3);
+         return e != 0 ? e : closed;
+       },
+       [&] { return fs::status(tmp / "Sub/COPY.BIN").permissions() == fs::perms(0640); }},
+      {"delete the copy", [] { return dos::DeleteFile("C:\\SUB\\COPY.BIN"); },
+       [&] { return !fs::exists(tmp / "Sub/COPY.BIN"); }},
+      {"lock the folder", [&] { return dos::TryLockFolder("C:\\SUB", busy, locked); },
+       [&] { return locked && !busy; }},
+      {"unlock the folder",
+       [] {
+         dos::UnlockFolder();
+         return 0;
+       },
+       [] { return true; }},
       {"close the read", [] { return dos::Close(2); }, [] { return true; }},
       {"size", [&] { return dos::FileSize("C:\\SUB\\DATA.BIN", size); },
        [&] { return size == static_cast<int64_t>(data.size()); }},
@@ -127,6 +155,7 @@ bool MustBeSeen(HostCall call, const std::string& path) {
     case HostCall::kLstat:
     case HostCall::kClosedir:
     case HostCall::kTruncate:  // no step of the round truncates
+    case HostCall::kFchown:    // made only where the owners differ: not in the round
       return false;
     default:
       return true;
@@ -164,7 +193,7 @@ TEST(HostCalls, EveryCallFailingInTurnIsReportedAndNothingReportsAFalseSuccess) 
           EXPECT_EQ(round.error, error == ENOSPC ? 61 : 72);
         }
       }
-      if (call != HostCall::kTruncate) {
+      if (call != HostCall::kTruncate && call != HostCall::kFchown) {
         EXPECT_GT(fired, 0) << testing_support::HostCallName(call) << " is not made by the round";
       }
     }
