@@ -123,7 +123,7 @@ void PageWindow::Refill(int64_t needEnd) {
     const int error = platform::dos::ReadView(kPageFile, pending - 1, ask, view, got);
     if (error != 0) FileFailure(FileStep::kRead, kPageLabel, error);
     // The page is shorter than it was when it was opened.
-    if (got == 0) FileFailure(FileStep::kRead, kPageLabel, 62);
+    if (got == 0) FileFailure(FileStep::kRead, kPageLabel, platform::dos::kInputPastEnd);
     len = static_cast<size_t>(End() - pending) + got;
     base = pending;
     data = view;

@@ -54,7 +54,6 @@ namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 // WriteBuffer hands bytes to the background writer only past this much of a file.
 constexpr int64_t kWrittenAtOnce = 1024 * 1024;
-constexpr int kOutOfMemory = 7;
 
 // A byte buffer whose bytes are not cleared when it grows: every byte is read into before use.
 struct Bytes {
@@ -133,7 +132,7 @@ int Guarded(Body&& body) noexcept {
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   } catch (...) {
-    return 57;
+    return kDeviceError;
   }
 }
 
@@ -154,9 +153,9 @@ int WriteAll(int fd, const char* p, size_t n, int64_t position) {
     const ssize_t w =
         host::Retry(host::Table().pwrite, fd, static_cast<const void*>(p + done), n - done,
                     static_cast<off_t>(position + static_cast<int64_t>(done)));
-    if (w < 0) return ErrnoToDos(errno, 57);
+    if (w < 0) return ErrnoToDos(errno, kDeviceError);
     // A host that takes none of the bytes and names no error would be asked forever.
-    if (w == 0) return 57;
+    if (w == 0) return kDeviceError;
     done += static_cast<size_t>(w);
   }
   return 0;
@@ -368,7 +367,7 @@ int DoRead(File& f, int64_t position, char* out, size_t count, size_t& got) {
     if (count - got >= kBufferSize) {
       const ssize_t n = host::Retry(host::Table().pread, f.fd, static_cast<void*>(out + got),
                                     count - got, static_cast<off_t>(at));
-      if (n < 0) return ErrnoToDos(errno, 72);
+      if (n < 0) return ErrnoToDos(errno, kDiskMediaError);
       if (n == 0) break;
       got += static_cast<size_t>(n);
       continue;
@@ -378,7 +377,7 @@ int DoRead(File& f, int64_t position, char* out, size_t count, size_t& got) {
                                   kBufferSize, static_cast<off_t>(at));
     if (n < 0) {
       f.rlen = 0;
-      return ErrnoToDos(errno, 72);
+      return ErrnoToDos(errno, kDiskMediaError);
     }
     f.rpos = at;
     f.rlen = static_cast<size_t>(n);
@@ -395,7 +394,7 @@ int ReadFull(int fd, char* out, size_t count, int64_t position, size_t& got) {
     const ssize_t n =
         host::Retry(host::Table().pread, fd, static_cast<void*>(out + got), count - got,
                     static_cast<off_t>(position + static_cast<int64_t>(got)));
-    if (n < 0) return ErrnoToDos(errno, 72);
+    if (n < 0) return ErrnoToDos(errno, kDiskMediaError);
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
@@ -412,7 +411,7 @@ int DoView(File& f, int64_t from, size_t count, const char*& data, size_t& got) 
   if (end > have) {
     // No more room than the file has bytes.
     struct stat st {};
-    if (host::Retry(host::Table().fstat, f.fd, &st) != 0) return ErrnoToDos(errno, 72);
+    if (host::Retry(host::Table().fstat, f.fd, &st) != 0) return ErrnoToDos(errno, kDiskMediaError);
     end = std::max(pos, std::min(end, static_cast<int64_t>(st.st_size)));
   }
   if (!f.sequential) {
@@ -481,8 +480,8 @@ int CountOp(FaultOp op) {
 int Access(int number, FaultOp op, File*& f) {
   if (int e = CountOp(op); e != 0) return e;
   f = Get(number);
-  if (f == nullptr) return 52;
-  return (op == FaultOp::kRead ? CanRead(*f) : CanWrite(*f)) ? 0 : 54;
+  if (f == nullptr) return kBadFileNumber;
+  return (op == FaultOp::kRead ? CanRead(*f) : CanWrite(*f)) ? 0 : kBadFileMode;
 }
 
 int HostDescriptor(int number) {
@@ -511,13 +510,13 @@ void CatchFileSizeLimit() {
 int Open(int number, std::string_view path, OpenMode mode, int recordLength) {
   return Guarded([&] {
     if (int e = CountOp(FaultOp::kOpen); e != 0) return e;
-    if (number < 1 || number > 255) return 52;
-    if (Get(number) != nullptr) return 55;
-    if (mode == OpenMode::kRandom && recordLength < 1) return 54;
+    if (number < 1 || number > 255) return kBadFileNumber;
+    if (Get(number) != nullptr) return kFileAlreadyOpen;
+    if (mode == OpenMode::kRandom && recordLength < 1) return kBadFileMode;
     Resolved r;
     if (int e = Resolve(path, r, false); e != 0) return e;
-    if (r.exists && r.isDir) return 75;
-    if (!r.exists && mode == OpenMode::kInput) return 53;
+    if (r.exists && r.isDir) return kAccessDenied;
+    if (!r.exists && mode == OpenMode::kInput) return kFileNotFound;
     int flags = O_CLOEXEC | O_NOFOLLOW;
     switch (mode) {
       case OpenMode::kInput:
@@ -537,11 +536,11 @@ int Open(int number, std::string_view path, OpenMode mode, int recordLength) {
     if (mode != OpenMode::kInput) CatchFileSizeLimit();
     auto f = std::make_unique<File>();
     const int fd = host::Retry(host::Table().open, r.host.c_str(), flags, mode_t{0666});
-    if (fd < 0) return ErrnoToDos(errno, 53);
+    if (fd < 0) return ErrnoToDos(errno, kFileNotFound);
     if (!r.exists) FolderChanged(r.parent, r.names.back(), true);
     struct stat st {};
     if (host::Retry(host::Table().fstat, fd, &st) != 0) {
-      int e = ErrnoToDos(errno, 57);
+      int e = ErrnoToDos(errno, kDeviceError);
       host::Table().close(fd);
       return e;
     }
@@ -559,12 +558,13 @@ namespace {
 
 int CloseFile(int number) {
   int injected = CountOp(FaultOp::kClose);
-  if (number < 1 || number > 255) return injected != 0 ? injected : 52;
+  if (number < 1 || number > 255) return injected != 0 ? injected : kBadFileNumber;
   auto& slot = Files()[static_cast<size_t>(number)];
   if (!slot) return injected;
   int e = WriteBack(*slot);
   // A close broken off by an interrupt has freed the descriptor all the same: not repeated.
-  if (host::Table().close(slot->fd) != 0 && errno != EINTR && e == 0) e = ErrnoToDos(errno, 57);
+  if (host::Table().close(slot->fd) != 0 && errno != EINTR && e == 0)
+    e = ErrnoToDos(errno, kDeviceError);
   slot.reset();
   return injected != 0 ? injected : e;
 }
@@ -590,7 +590,7 @@ int ReadAt(int number, int64_t position, void* buffer, size_t count, size_t& got
   return Guarded([&] {
     File* f = nullptr;
     if (int e = Access(number, FaultOp::kRead, f); e != 0) return e;
-    if (position < 0) return 63;
+    if (position < 0) return kBadRecordNumber;
     return DoRead(*f, position, static_cast<char*>(buffer), count, got);
   });
 }
@@ -599,7 +599,7 @@ int WriteAt(int number, int64_t position, std::string_view bytes) {
   return Guarded([&] {
     File* f = nullptr;
     if (int e = Access(number, FaultOp::kWrite, f); e != 0) return e;
-    if (position < 0) return 63;
+    if (position < 0) return kBadRecordNumber;
     return DoWrite(*f, position, bytes);
   });
 }
@@ -630,9 +630,9 @@ int ReadView(int number, int64_t from, size_t count, const char*& data, size_t& 
   return Guarded([&] {
     if (int e = CountOp(FaultOp::kRead); e != 0) return e;
     File* f = Get(number);
-    if (f == nullptr) return 52;
-    if (f->mode != OpenMode::kInput) return 54;
-    if (from < 0 || from > f->position) return 63;
+    if (f == nullptr) return kBadFileNumber;
+    if (f->mode != OpenMode::kInput) return kBadFileMode;
+    if (from < 0 || from > f->position) return kBadRecordNumber;
     return DoView(*f, from, count, data, got);
   });
 }
@@ -642,14 +642,15 @@ int HoldView(int number, int64_t position, size_t count, HeldView& view) {
   return Guarded([&] {
     File* f = nullptr;
     if (int e = Access(number, FaultOp::kRead, f); e != 0) return e;
-    if (position < 0) return 63;
+    if (position < 0) return kBadRecordNumber;
     Settle(*f);
     if (!f->wbuf.empty()) {
       if (int e = WriteBack(*f); e != 0) return e;
     }
     // No more room than the file has bytes there.
     struct stat st {};
-    if (host::Retry(host::Table().fstat, f->fd, &st) != 0) return ErrnoToDos(errno, 72);
+    if (host::Retry(host::Table().fstat, f->fd, &st) != 0)
+      return ErrnoToDos(errno, kDiskMediaError);
     const int64_t size = static_cast<int64_t>(st.st_size);
     const int64_t end = std::max(position, std::min(position + static_cast<int64_t>(count), size));
     const size_t want = static_cast<size_t>(end - position);
@@ -673,8 +674,8 @@ void ReleaseView(HeldView& view) {
 
 int Seek(int number, int64_t position) {
   File* f = Get(number);
-  if (f == nullptr) return 52;
-  if (position < 0) return 63;
+  if (f == nullptr) return kBadFileNumber;
+  if (position < 0) return kBadRecordNumber;
   f->position = position;
   return 0;
 }
@@ -687,7 +688,7 @@ int WriteBuffer(int number, std::vector<char>& buffer, size_t from, size_t count
   return Guarded([&] {
     File* f = nullptr;
     if (int e = Access(number, FaultOp::kWrite, f); e != 0) return e;
-    if (from > buffer.size() || count > buffer.size() - from) return 63;
+    if (from > buffer.size() || count > buffer.size() - from) return kBadRecordNumber;
     if (f->writeError != 0) return f->writeError;
     if (f->background) {
       if (int e = Background().LateError(*f); e != 0) {
@@ -723,7 +724,7 @@ int ReadRecord(int number, int64_t record, std::string& bytes) {
   return Guarded([&] {
     File* f = nullptr;
     if (int e = Access(number, FaultOp::kRead, f); e != 0) return e;
-    if (record < 1) return 63;
+    if (record < 1) return kBadRecordNumber;
     bytes.assign(static_cast<size_t>(f->recordLength), '\0');
     size_t got = 0;
     int e = DoRead(*f, (record - 1) * f->recordLength, bytes.data(), bytes.size(), got);
@@ -736,8 +737,8 @@ int WriteRecord(int number, int64_t record, std::string_view bytes) {
   return Guarded([&] {
     File* f = nullptr;
     if (int e = Access(number, FaultOp::kWrite, f); e != 0) return e;
-    if (record < 1) return 63;
-    if (bytes.size() > static_cast<size_t>(f->recordLength)) return 50;
+    if (record < 1) return kBadRecordNumber;
+    if (bytes.size() > static_cast<size_t>(f->recordLength)) return kRecordTooLong;
     std::string padded(bytes);
     padded.resize(static_cast<size_t>(f->recordLength), '\0');
     return DoWrite(*f, (record - 1) * f->recordLength, padded);
@@ -746,7 +747,7 @@ int WriteRecord(int number, int64_t record, std::string_view bytes) {
 
 int Length(int number, int64_t& length) {
   File* f = Get(number);
-  if (f == nullptr) return 52;
+  if (f == nullptr) return kBadFileNumber;
   length = f->size;
   return 0;
 }
@@ -755,7 +756,7 @@ int Flush(int number) {
   return Guarded([&] {
     int injected = CountOp(FaultOp::kFlush);
     File* f = Get(number);
-    if (f == nullptr) return injected != 0 ? injected : 52;
+    if (f == nullptr) return injected != 0 ? injected : kBadFileNumber;
     if (injected != 0) {
       // As a failed write-back: the buffered bytes are lost and the error stays with the file.
       Settle(*f);
@@ -768,7 +769,7 @@ int Flush(int number) {
     // What was written reaches stable storage; a host that cannot make it so has lost it.
     const int r = host::Retry(host::Table().fsync, f->fd);
     if (r != 0 && errno != EINVAL && errno != EROFS) {
-      f->writeError = ErrnoToDos(errno, 57);
+      f->writeError = ErrnoToDos(errno, kDeviceError);
       return f->writeError;
     }
     return 0;
@@ -778,10 +779,10 @@ int Flush(int number) {
 int StampOf(int number, FileStamp& stamp) {
   return Guarded([&] {
     File* f = Get(number);
-    if (f == nullptr) return 52;
+    if (f == nullptr) return kBadFileNumber;
     Settle(*f);
     struct stat st {};
-    if (host::Retry(host::Table().fstat, f->fd, &st) != 0) return ErrnoToDos(errno, 57);
+    if (host::Retry(host::Table().fstat, f->fd, &st) != 0) return ErrnoToDos(errno, kDeviceError);
     stamp.size = static_cast<int64_t>(st.st_size);
     stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     return 0;
@@ -806,10 +807,10 @@ int DeleteFile(std::string_view path) {
   return Guarded([&] {
     Resolved r;
     if (int e = Resolve(path, r, false); e != 0) return e;
-    if (!r.exists) return 53;
-    if (r.isDir) return 75;
+    if (!r.exists) return kFileNotFound;
+    if (r.isDir) return kAccessDenied;
     if (host::Retry(host::Table().unlink, JoinHost(r.parent, r.names.back()).c_str()) != 0) {
-      return ErrnoToDos(errno, 53);
+      return ErrnoToDos(errno, kFileNotFound);
     }
     FolderChanged(r.parent, r.names.back(), false);
     return 0;
@@ -831,7 +832,7 @@ struct EntryPair {
 int ResolvePair(std::string_view oldPath, std::string_view newPath, EntryPair& pair) {
   Resolved from;
   if (int e = Resolve(oldPath, from, false); e != 0) return e;
-  if (!from.exists || from.names.empty()) return 53;
+  if (!from.exists || from.names.empty()) return kFileNotFound;
   Resolved to;
   if (newPath.find_first_of("\\/:") == std::string_view::npos) {
     std::string canon = CanonicalOf(from.drive, from.names);
@@ -841,8 +842,8 @@ int ResolvePair(std::string_view oldPath, std::string_view newPath, EntryPair& p
   } else {
     if (int e = Resolve(newPath, to, false); e != 0) return e;
   }
-  if (to.drive != from.drive) return 74;
-  if (to.names.empty()) return 58;
+  if (to.drive != from.drive) return kOtherDrive;
+  if (to.names.empty()) return kFileExists;
   pair.srcDir = from.parent;
   pair.srcName = from.names.back();
   pair.dstDir = to.parent;
@@ -871,15 +872,15 @@ int RenameEntry(std::string_view oldPath, std::string_view newPath, bool over) {
     if (int e = CountOp(FaultOp::kRename); e != 0) return e;
     EntryPair pair;
     if (int e = ResolvePair(oldPath, newPath, pair); e != 0) return e;
-    if (pair.exists && !over) return 58;
-    if (pair.exists && pair.isDir) return 75;
+    if (pair.exists && !over) return kFileExists;
+    if (pair.exists && pair.isDir) return kAccessDenied;
     // The host leaves both names when they are two names of one file: the new name names the
     // file already, so the old name goes, as the rename would have had it.
     const bool secondName = pair.exists && SameHostFile(pair.src, pair.dst, false);
     const int done = secondName
                          ? host::Retry(host::Table().unlink, pair.src.c_str())
                          : host::Retry(host::Table().rename, pair.src.c_str(), pair.dst.c_str());
-    if (done != 0) return ErrnoToDos(errno, 53);
+    if (done != 0) return ErrnoToDos(errno, kFileNotFound);
     FolderChanged(pair.srcDir, pair.srcName, false);
     if (!pair.exists) FolderChanged(pair.dstDir, pair.dstName, true);
     return 0;
@@ -901,7 +902,7 @@ int LinkFile(std::string_view existingPath, std::string_view newPath) {
     if (int e = CountOp(FaultOp::kLink); e != 0) return e;
     EntryPair pair;
     if (int e = ResolvePair(existingPath, newPath, pair); e != 0) return e;
-    if (pair.exists || pair.sameEntry) return 58;
+    if (pair.exists || pair.sameEntry) return kFileExists;
     if (host::Retry(host::Table().link, pair.src.c_str(), pair.dst.c_str()) != 0) {
       switch (errno) {
         case EPERM:
@@ -909,9 +910,9 @@ int LinkFile(std::string_view existingPath, std::string_view newPath) {
         case EMLINK:
         case ENOSYS:
         case EXDEV:
-          return 75;
+          return kAccessDenied;
         default:
-          return ErrnoToDos(errno, 53);
+          return ErrnoToDos(errno, kFileNotFound);
       }
     }
     FolderChanged(pair.dstDir, pair.dstName, true);
@@ -924,8 +925,8 @@ int EntryName(std::string_view path, std::string& hostName) {
     if (int e = CountOp(FaultOp::kLookup); e != 0) return e;
     Resolved r;
     if (int e = Resolve(path, r, false); e != 0) return e;
-    if (!r.exists) return 53;
-    if (r.names.empty()) return 75;  // a root has no entry
+    if (!r.exists) return kFileNotFound;
+    if (r.names.empty()) return kAccessDenied;  // a root has no entry
     hostName = r.names.back();
     return 0;
   });
@@ -936,13 +937,14 @@ int FlushFolder(std::string_view path) {
     if (int e = CountOp(FaultOp::kFlush); e != 0) return e;
     Resolved r;
     if (int e = Resolve(path, r, false); e != 0) return e;
-    if (!r.exists || !r.isDir) return 76;
+    if (!r.exists || !r.isDir) return kPathNotFound;
     const int fd = host::Retry(host::Table().open, r.host.c_str(),
                                O_RDONLY | O_DIRECTORY | O_CLOEXEC, mode_t{0});
-    if (fd < 0) return ErrnoToDos(errno, 76);
+    if (fd < 0) return ErrnoToDos(errno, kPathNotFound);
     const int result = host::Retry(host::Table().fsync, fd);
     // A file system that keeps no folder on stable storage (EINVAL) has nothing to put there.
-    const int e = result != 0 && errno != EINVAL && errno != EROFS ? ErrnoToDos(errno, 57) : 0;
+    const int e =
+        result != 0 && errno != EINVAL && errno != EROFS ? ErrnoToDos(errno, kDeviceError) : 0;
     host::Table().close(fd);
     return e;
   });
@@ -1012,12 +1014,13 @@ int SetScratchFile(std::string_view path) {
   return Guarded([&] {
     Resolved r;
     if (int e = Resolve(path, r, false); e != 0) return e;
-    if (r.names.empty()) return 75;
+    if (r.names.empty()) return kAccessDenied;
     const std::string host = JoinHost(r.parent, r.names.back());
-    if (host.size() > PATH_MAX) return 64;
+    if (host.size() > PATH_MAX) return kBadFileName;
     g_scratchSet = 0;
     struct stat st {};
-    if (host::Retry(host::Table().lstat, host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+    if (host::Retry(host::Table().lstat, host.c_str(), &st) != 0)
+      return ErrnoToDos(errno, kFileNotFound);
     std::memcpy(g_scratch, host.c_str(), host.size() + 1);
     g_scratchDevice = st.st_dev;
     g_scratchInode = st.st_ino;
@@ -1064,9 +1067,10 @@ int FileSize(std::string_view path, int64_t& size) {
   return Guarded([&] {
     Resolved r;
     if (int e = Resolve(path, r, false); e != 0) return e;
-    if (!r.exists || r.isDir) return 53;
+    if (!r.exists || r.isDir) return kFileNotFound;
     struct stat st {};
-    if (host::Retry(host::Table().stat, r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+    if (host::Retry(host::Table().stat, r.host.c_str(), &st) != 0)
+      return ErrnoToDos(errno, kFileNotFound);
     size = static_cast<int64_t>(st.st_size);
     return 0;
   });
@@ -1098,7 +1102,7 @@ int DiskSpace(char letter, DiskFree& free) {
   return Guarded([&] {
     if (letter == 0) letter = CurrentDrive();
     letter = Upper(letter);
-    if (!DriveExists(letter)) return 68;
+    if (!DriveExists(letter)) return kNoSuchDrive;
     if (const auto& o = SpaceOverrides()[static_cast<size_t>(letter - 'A')]; o) {
       free = o->registers ? o->figures : DiskFreeFromBytes(o->freeBytes, o->totalBytes);
       return 0;
@@ -1106,7 +1110,8 @@ int DiskSpace(char letter, DiskFree& free) {
     std::string root;
     if (int e = DriveRoot(letter, root); e != 0) return e;
     struct statvfs vfs {};
-    if (host::Retry(host::Table().statvfs, root.c_str(), &vfs) != 0) return ErrnoToDos(errno, 71);
+    if (host::Retry(host::Table().statvfs, root.c_str(), &vfs) != 0)
+      return ErrnoToDos(errno, kDiskNotReady);
     uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
     free = DiskFreeFromBytes(static_cast<uint64_t>(vfs.f_bavail) * unit,
                              static_cast<uint64_t>(vfs.f_blocks) * unit);

@@ -72,14 +72,14 @@ bool Expired(const FolderNames& f) {
 int ReadFolder(const std::string& dir, const Stamp& stamp, FolderNames& f) {
   const int64_t readAt = Now();
   DIR* d = host::RetryOpenDir(dir.c_str());
-  if (d == nullptr) return ErrnoToDos(errno, 76);
+  if (d == nullptr) return ErrnoToDos(errno, kPathNotFound);
   std::unordered_map<std::string, Entry> names;
   int error = 0;
   for (;;) {
     errno = 0;
     const dirent* e = host::Table().readdir(d);
     if (e == nullptr) {
-      if (errno != 0) error = ErrnoToDos(errno, 76);
+      if (errno != 0) error = ErrnoToDos(errno, kPathNotFound);
       break;
     }
     std::string_view n = e->d_name;
@@ -105,7 +105,8 @@ FolderNames& Slot(const std::string& dir) {
 // The stamp a folder has now. 0 or the DOS error.
 int FolderStamp(const std::string& dir, Stamp& stamp) {
   struct stat st {};
-  if (host::Retry(host::Table().stat, dir.c_str(), &st) != 0) return ErrnoToDos(errno, 76);
+  if (host::Retry(host::Table().stat, dir.c_str(), &st) != 0)
+    return ErrnoToDos(errno, kPathNotFound);
   stamp = StampOf(st);
   return 0;
 }
@@ -133,7 +134,7 @@ int FindNoCase(const std::string& dir, const std::string& name, std::string& hos
     }
   }
   auto it = f.names.find(view);
-  if (it == f.names.end()) return 53;
+  if (it == f.names.end()) return kFileNotFound;
   hostName = it->second.first;
   return 0;
 }

@@ -30,9 +30,10 @@ int g_lockedFolder = -1;
 int StatFile(std::string_view path, struct stat& st, std::string& host) {
   Resolved r;
   if (int e = Resolve(path, r, false); e != 0) return e;
-  if (!r.exists) return 53;
-  if (r.isDir) return 75;
-  if (host::Retry(host::Table().stat, r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+  if (!r.exists) return kFileNotFound;
+  if (r.isDir) return kAccessDenied;
+  if (host::Retry(host::Table().stat, r.host.c_str(), &st) != 0)
+    return ErrnoToDos(errno, kFileNotFound);
   host = r.host;
   return 0;
 }
@@ -41,9 +42,9 @@ int StatFile(std::string_view path, struct stat& st, std::string& host) {
 
 int IdentityOf(int number, FileIdentity& identity) {
   const int fd = HostDescriptor(number);
-  if (fd < 0) return 52;
+  if (fd < 0) return kBadFileNumber;
   struct stat st {};
-  if (host::Retry(host::Table().fstat, fd, &st) != 0) return ErrnoToDos(errno, 57);
+  if (host::Retry(host::Table().fstat, fd, &st) != 0) return ErrnoToDos(errno, kDeviceError);
   identity = IdentityFrom(st);
   return 0;
 }
@@ -61,11 +62,11 @@ int TryLockFolder(std::string_view path, bool& busy, bool& locked) {
   locked = false;
   Resolved r;
   if (int e = Resolve(path, r, false); e != 0) return e;
-  if (!r.exists || !r.isDir) return 76;
+  if (!r.exists || !r.isDir) return kPathNotFound;
   UnlockFolder();
   const int fd = host::Retry(host::Table().open, r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC,
                              mode_t{0});
-  if (fd < 0) return ErrnoToDos(errno, 76);
+  if (fd < 0) return ErrnoToDos(errno, kPathNotFound);
   const int result = host::Retry(host::Table().flock, fd, LOCK_EX | LOCK_NB);
   if (result == 0) {
     g_lockedFolder = fd;
@@ -80,7 +81,7 @@ int TryLockFolder(std::string_view path, bool& busy, bool& locked) {
   }
   // A file system without locks (ENOLCK, EOPNOTSUPP, EINVAL on some network file systems).
   if (err == ENOLCK || err == EOPNOTSUPP || err == EINVAL) return 0;
-  return ErrnoToDos(err, 76);
+  return ErrnoToDos(err, kPathNotFound);
 }
 
 void UnlockFolder() {
@@ -93,21 +94,22 @@ int CheckWritable(std::string_view path) {
   struct stat st {};
   std::string host;
   if (int e = StatFile(path, st, host); e != 0) return e;
-  if ((st.st_mode & 0222) == 0) return 70;
+  if ((st.st_mode & 0222) == 0) return kWriteProtected;
   // Refused is write-protected; a host that cannot answer says why.
-  if (host::Retry(host::Table().access, host.c_str(), W_OK) != 0) return ErrnoToDos(errno, 53);
+  if (host::Retry(host::Table().access, host.c_str(), W_OK) != 0)
+    return ErrnoToDos(errno, kFileNotFound);
   return 0;
 }
 
 int CopyRights(int model, int number) {
   const int from = HostDescriptor(model);
   const int to = HostDescriptor(number);
-  if (from < 0 || to < 0) return 52;
+  if (from < 0 || to < 0) return kBadFileNumber;
   struct stat want {};
   struct stat now {};
   if (host::Retry(host::Table().fstat, from, &want) != 0 ||
       host::Retry(host::Table().fstat, to, &now) != 0) {
-    return ErrnoToDos(errno, 57);
+    return ErrnoToDos(errno, kDeviceError);
   }
   // The owner only where the program may give it (a program run by the superuser); the group
   // also where the owner may (one of the owner's groups). Refusals leave the file as it is.
@@ -116,11 +118,11 @@ int CopyRights(int model, int number) {
         now.st_gid != want.st_gid) {
       (void)host::Retry(host::Table().fchown, to, static_cast<uid_t>(-1), want.st_gid);
     }
-    if (host::Retry(host::Table().fstat, to, &now) != 0) return ErrnoToDos(errno, 57);
+    if (host::Retry(host::Table().fstat, to, &now) != 0) return ErrnoToDos(errno, kDeviceError);
   }
   const bool sameOwners = now.st_uid == want.st_uid && now.st_gid == want.st_gid;
   const mode_t mode = want.st_mode & (sameOwners ? 07777 : 0777);
-  if (host::Retry(host::Table().fchmod, to, mode) != 0) return ErrnoToDos(errno, 70);
+  if (host::Retry(host::Table().fchmod, to, mode) != 0) return ErrnoToDos(errno, kWriteProtected);
   return 0;
 }
 

@@ -86,14 +86,14 @@ std::string DriveName(const std::string& dosPath) {
 
 std::string OpenMessage(int error, const std::string& name, bool source) {
   switch (error) {
-    case 68:
+    case dos::kNoSuchDrive:
       return "Invalid drive specification";
-    case 70:
+    case dos::kWriteProtected:
       return "Access denied";
-    case 71:
+    case dos::kDiskNotReady:
       return "Not ready reading drive " + DriveName(name);
-    case 53:
-    case 76:
+    case dos::kFileNotFound:
+    case dos::kPathNotFound:
       if (source) return "File not found - " + name;
       return "Path not found";
     default:
@@ -268,7 +268,7 @@ int ReadExactly(int number, int64_t position, size_t count, std::string& bytes) 
   size_t got = 0;
   const int e = dos::ReadAt(number, position, bytes.data(), count, got);
   if (e != 0) return e;
-  return got == count ? 0 : 62;  // 62: the file got shorter
+  return got == count ? 0 : dos::kInputPastEnd;  // 62: the file got shorter
 }
 
 // Position of the first end mark of an open file of that length, or the length without one.
@@ -291,7 +291,7 @@ int FindEndMark(int number, int64_t length, int64_t& mark) {
 void CopyInto(const CopyName& source, int out, int64_t& at, const std::string& dest,
               CopyFailure& failure) {
   const int in = FreeNumber(out);
-  int e = in == 0 ? 67 : dos::Open(in, source.name, dos::OpenMode::kInput);
+  int e = in == 0 ? dos::kTooManyFiles : dos::Open(in, source.name, dos::OpenMode::kInput);
   if (e != 0) {
     failure = {CopyFailure::Kind::kOpenSource, e, source.name};
     return;
@@ -324,7 +324,8 @@ void CopyInto(const CopyName& source, int out, int64_t& at, const std::string& d
 // Reads a file back whole after it was written, for /V.
 int ReadBack(const std::string& path, int64_t length) {
   const int in = FreeNumber();
-  if (int e = in == 0 ? 67 : dos::Open(in, path, dos::OpenMode::kInput); e != 0) return e;
+  if (int e = in == 0 ? dos::kTooManyFiles : dos::Open(in, path, dos::OpenMode::kInput); e != 0)
+    return e;
   int e = 0;
   std::string chunk;
   for (int64_t at = 0; e == 0 && at < length; at += static_cast<int64_t>(chunk.size())) {
@@ -360,7 +361,7 @@ std::string MakeCopy(const std::vector<CopyName>& sources, const std::string& de
 
   const int out = FreeNumber();
   if (int e = out == 0
-                  ? 67
+                  ? dos::kTooManyFiles
                   : dos::Open(out, dest, append ? dos::OpenMode::kBinary : dos::OpenMode::kOutput);
       e != 0) {
     return OpenMessage(e, dest, false);
@@ -423,8 +424,8 @@ std::string MakeCopy(const std::vector<CopyName>& sources, const std::string& de
     case CopyFailure::Kind::kRead:
       return "Data error reading drive " + DriveName(failure.name);
     default:
-      return failure.error == 61 ? "Insufficient disk space"
-                                 : "Write fault error writing drive " + DriveName(dest);
+      return failure.error == dos::kDiskFull ? "Insufficient disk space"
+                                             : "Write fault error writing drive " + DriveName(dest);
   }
 }
 
@@ -572,7 +573,7 @@ int Copy(std::string_view parameters) {
     }
     // Only named files are copied here, no folders.
     int64_t size = 0;
-    const int e = HostIsDirectory(s.name) ? 53 : dos::FileSize(s.name, size);
+    const int e = HostIsDirectory(s.name) ? dos::kFileNotFound : dos::FileSize(s.name, size);
     if (e != 0) {
       Say(OpenMessage(e, s.name, true));
       Say(kCopiedNone);
@@ -663,7 +664,7 @@ int Rename(std::string_view parameters) {
   if (HasWildcard(words[0])) {
     // Every file the name matches, each under the new name made from its own.
     const std::vector<std::string> matches = Matching(words[0]);
-    e = matches.empty() ? 53 : 0;
+    e = matches.empty() ? dos::kFileNotFound : 0;
     for (const std::string& m : matches) {
       const std::string to = HasWildcard(newName) ? Substitute(newName, HostBaseName(m)) : newName;
       if (const int one = dos::RenameFile(m, to); one != 0 && e == 0) e = one;
@@ -674,14 +675,14 @@ int Rename(std::string_view parameters) {
   switch (e) {
     case 0:
       return 0;
-    case 68:
+    case dos::kNoSuchDrive:
       Say("Invalid drive specification");
       break;
-    case 70:
-    case 75:
+    case dos::kWriteProtected:
+    case dos::kAccessDenied:
       Say("Access denied");
       break;
-    case 76:
+    case dos::kPathNotFound:
       Say("Path not found");
       break;
     default:

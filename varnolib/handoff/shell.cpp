@@ -125,7 +125,7 @@ void BlockCopy(const std::string& source, const std::string& dest, const std::st
     failed = WithRetry(sourceDrive, [&] {
                size_t got = 0;
                const int e = dos::ReadAt(in, copied, block.data(), n, got);
-               return e != 0 ? e : (got == n ? 0 : 62);  // 62: the source got shorter
+               return e != 0 ? e : (got == n ? 0 : dos::kInputPastEnd);  // the source got shorter
              }) != 0;
     if (failed) break;
     failed = WithRetry(destDrive, [&] {
