@@ -131,7 +131,6 @@ bool RunAll(size_t count, const std::function<bool(size_t)>& work, Progress& pro
       one(i);
       if (show()) stop = true;
     }
-    show();
     return !stop;
   }
   std::mutex mutex;
@@ -156,7 +155,8 @@ bool RunAll(size_t count, const std::function<bool(size_t)>& work, Progress& pro
       if (show()) stop = true;
     }
   }
-  show();
+  // The last figures; a stop asked for now still leaves the run without its manifest.
+  if (show()) stop = true;
   return !stop;
 }
 
