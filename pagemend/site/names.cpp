@@ -140,13 +140,18 @@ void AssignNames(std::vector<Item>& items, bool tree,
       named[i] = true;
     }
   }
+  // The number each plain name's next variant is tried from: the names below it are taken (names
+  // are only ever added), so a thousand files of one plain name cost no more than a thousand
+  // tries.
+  std::unordered_map<uint32_t, std::unordered_map<std::string, int>> nextNumber;
   for (uint32_t i : order) {
     if (named[i]) continue;
     auto& names = used[folderOf(i)];
     const PlainName& plain = plains[i];
-    int n = plain.reserved ? 1 : 2;
+    int& n =
+        nextNumber[folderOf(i)].try_emplace(plain.Name(), plain.reserved ? 1 : 2).first->second;
     while (!names.emplace(VariantName(plain, n), i).second) ++n;
-    items[i].name = VariantName(plain, n);
+    items[i].name = VariantName(plain, n++);
   }
   // Why each name that is not the plain one differs (a kept variant too, as long as what it
   // gave way to is still there).

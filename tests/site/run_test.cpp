@@ -57,7 +57,7 @@ class SiteRun : public ::testing::Test {
     options.source = source;
     options.tree = tree;
     std::string out;
-    EXPECT_EQ(PlanSite(options, out), 0);
+    EXPECT_EQ(PlanSite(options, [&out](std::string_view text) { out += text; }), 0);
     return out;
   }
   std::string scratch, source;
