@@ -27,8 +27,10 @@ run() {
 # -h and -V are --help and --version.
 [ "$("$bin" -h)" = "$("$bin" --help)" ] || fail "-h differs from --help"
 [ "$("$bin" -V)" = "$("$bin" --version)" ] || fail "-V differs from --version"
-"$bin" --help | grep -qF "Space bar     goes on at the first question" || fail "--help lacks the space bar"
-"$bin" --help | grep -qF "  13  usage error" || fail "--help lacks the usage status"
+# The text is read whole first: grep -q leaving early would end a longer write with SIGPIPE.
+help=$("$bin" --help)
+grep -qF "Space bar     goes on at the first question" <<< "$help" || fail "--help lacks the space bar"
+grep -qF "  13  usage error" <<< "$help" || fail "--help lacks the usage status"
 
 # Any other option is a usage error: the message and the usage on standard error, status 13.
 fresh
