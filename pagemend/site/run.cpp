@@ -546,7 +546,10 @@ int ConvertSite(const SiteOptions& options) {
   std::vector<std::string> folders{""};
   if (inv.tree) {
     for (uint32_t i = 1; i < inv.items.size(); ++i) {
-      if (inv.items[i].folder && inv.items[i].included) folders.emplace_back(inv.Output(i));
+      // (A table given with --names names only the folders that hold files.)
+      if (inv.items[i].folder && inv.items[i].included && !inv.items[i].name.empty()) {
+        folders.emplace_back(inv.Output(i));
+      }
     }
   }
   std::vector<std::string> outputs(chosen.size());
