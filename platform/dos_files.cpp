@@ -903,7 +903,7 @@ int LinkFile(std::string_view existingPath, std::string_view newPath) {
     EntryPair pair;
     if (int e = ResolvePair(existingPath, newPath, pair); e != 0) return e;
     if (pair.exists || pair.sameEntry) return kFileExists;
-    if (host::Retry(host::Table().link, pair.src.c_str(), pair.dst.c_str()) != 0) {
+    if (host::Retry(host::Table().link, pair.src.c_str(), pair.dst.c_str(), 0) != 0) {
       switch (errno) {
         case EPERM:
         case EOPNOTSUPP:

@@ -19,13 +19,16 @@ constexpr Calls kHost = {
     [](int fd, const void* bytes, size_t count, off_t position) {
       return ::pwrite(fd, bytes, count, position);
     },
+    [](int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); },
+    [](int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); },
     [](int fd) { return ::fsync(fd); },
+    [](int fd) { return ::syncfs(fd); },
     [](int fd, struct stat* st) { return ::fstat(fd, st); },
     [](const char* path, struct stat* st) { return ::stat(path, st); },
     [](const char* path, struct stat* st) { return ::lstat(path, st); },
     [](const char* from, const char* to) { return ::rename(from, to); },
-    [](const char* existing, const char* added) {
-      return ::linkat(AT_FDCWD, existing, AT_FDCWD, added, 0);
+    [](const char* existing, const char* added, int flags) {
+      return ::linkat(AT_FDCWD, existing, AT_FDCWD, added, flags);
     },
     [](const char* path) { return ::unlink(path); },
     [](const char* path, mode_t mode) { return ::mkdir(path, mode); },

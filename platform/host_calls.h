@@ -22,12 +22,16 @@ struct Calls {
   int (*close)(int fd);
   ssize_t (*pread)(int fd, void* buffer, size_t count, off_t position);
   ssize_t (*pwrite)(int fd, const void* bytes, size_t count, off_t position);
+  ssize_t (*read)(int fd, void* buffer, size_t count);
+  ssize_t (*write)(int fd, const void* bytes, size_t count);
   int (*fsync)(int fd);
+  int (*syncfs)(int fd);
   int (*fstat)(int fd, struct stat* st);
   int (*stat)(const char* path, struct stat* st);
   int (*lstat)(const char* path, struct stat* st);
   int (*rename)(const char* from, const char* to);
-  int (*link)(const char* existing, const char* added);
+  // linkat from and to paths (AT_SYMLINK_FOLLOW in flags: a /proc/self/fd name's file).
+  int (*link)(const char* existing, const char* added, int flags);
   int (*unlink)(const char* path);
   int (*mkdir)(const char* path, mode_t mode);
   int (*rmdir)(const char* path);

@@ -13,9 +13,11 @@
 
 #include "dos/temp_drive.h"
 #include "platform/dos.h"
+#include "platform/host_tree.h"
 #include "support/host_faults.h"
 
 namespace dos = platform::dos;
+namespace host_tree = platform::host_tree;
 using testing_support::HostCall;
 using testing_support::HostFaults;
 using testing_support::TempFolder;
@@ -59,6 +61,7 @@ Round RunRound(HostFaults& faults, HostCall call, long n, int error) {
   int64_t size = 0;
   dos::FileIdentity held, named;
   bool busy = false, locked = false;
+  std::string treeBytes;
   const auto holds = [&](const fs::path& p) { return TempFolder::Read(p) == data; };
   const std::vector<Step> steps = {
       {"make folder", [] { return dos::MakeDirectory("C:\\Sub"); },
@@ -109,6 +112,19 @@ Round RunRound(HostFaults& faults, HostCall call, long n, int error) {
        },
        [] { return true; }},
       {"close the read", [] { return dos::Close(2); }, [] { return true; }},
+      // The host tree's whole-file writing, reading and flushes, on the same folder.
+      {"tree write", [&] { return host_tree::WriteWhole((tmp / "Sub/tree.bin").string(), data); },
+       [&] { return holds(tmp / "Sub/tree.bin"); }},
+      {"tree read", [&] { return host_tree::ReadFile((tmp / "Sub/tree.bin").string(), treeBytes); },
+       [&] { return treeBytes == data; }},
+      {"tree flush",
+       [&] {
+         const int e = host_tree::Flush((tmp / "Sub/tree.bin").string());
+         return e != 0 ? e : host_tree::FlushFileSystem((tmp / "Sub").string());
+       },
+       [] { return true; }},
+      {"tree remove", [&] { return host_tree::Remove((tmp / "Sub/tree.bin").string()); },
+       [&] { return !fs::exists(tmp / "Sub/tree.bin"); }},
       {"size", [&] { return dos::FileSize("C:\\SUB\\DATA.BIN", size); },
        [&] { return size == static_cast<int64_t>(data.size()); }},
       {"second name", [] { return dos::LinkFile("C:\\SUB\\DATA.BIN", "SECOND.BIN"); },
@@ -146,11 +162,13 @@ Round RunRound(HostFaults& faults, HostCall call, long n, int error) {
 }
 
 // Calls whose failure the round must see: each is the work of a step. (A stat or lstat may also
-// be a check the layer can do without, and closing a folder loses nothing.)
+// be a check the layer can do without.)
 bool MustBeSeen(HostCall call, const std::string& path) {
   switch (call) {
-    case HostCall::kClose:
-      return !path.ends_with('/');
+    case HostCall::kOpen:  // a file without a name that cannot be had: a named one is made
+      return !path.ends_with(" (unnamed)");
+    case HostCall::kClose:  // closing a folder or a file only read loses nothing
+      return !path.ends_with('/') && !path.ends_with(" (read)");
     case HostCall::kStat:
     case HostCall::kLstat:
     case HostCall::kClosedir:

@@ -25,7 +25,10 @@ enum class HostCall {
   kClose,
   kPread,
   kPwrite,
+  kRead,
+  kWrite,
   kFsync,
+  kSyncfs,
   kFstat,
   kStat,
   kLstat,
@@ -48,9 +51,10 @@ inline constexpr size_t kHostCalls = static_cast<size_t>(HostCall::kAccess) + 1;
 
 inline const char* HostCallName(HostCall call) {
   static constexpr const char* kNames[kHostCalls] = {
-      "open",     "close",   "pread",  "pwrite", "fsync",  "fstat",    "stat",    "lstat",
-      "rename",   "link",    "unlink", "mkdir",  "rmdir",  "truncate", "opendir", "readdir",
-      "closedir", "statvfs", "flock",  "fchown", "fchmod", "access"};
+      "open",   "close",  "pread",    "pwrite",  "read",    "write",    "fsync",
+      "syncfs", "fstat",  "stat",     "lstat",   "rename",  "link",     "unlink",
+      "mkdir",  "rmdir",  "truncate", "opendir", "readdir", "closedir", "statvfs",
+      "flock",  "fchown", "fchmod",   "access"};
   return kNames[static_cast<size_t>(call)];
 }
 
@@ -58,7 +62,7 @@ class HostFaults {
  public:
   struct Event {
     HostCall call;
-    std::string path;  // the path, or the path the descriptor was opened with ('/' after a folder)
+    std::string path;  // the path, or the path the descriptor was opened with (see open below)
   };
 
   HostFaults() {
@@ -148,10 +152,14 @@ class HostFaults {
     using platform::host::HostCalls;
     platform::host::Calls& t = platform::host::Table();
     t.open = [](const char* path, int flags, mode_t mode) {
-      if (Fails(HostCall::kOpen, path)) return -1;
+      // A file without a name is traced as its folder with " (unnamed)" after it.
+      const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+      if (Fails(HostCall::kOpen, std::string(path) + (unnamed ? " (unnamed)" : ""))) return -1;
       const int fd = HostCalls().open(path, flags, mode);
-      // A folder's path is traced with a '/' at its end.
-      if (fd >= 0) Opened(fd, std::string(path) + ((flags & O_DIRECTORY) != 0 ? "/" : ""));
+      // A folder's path is traced with a '/' at its end, a file opened to read with " (read)".
+      const bool folder = !unnamed && (flags & O_DIRECTORY) != 0;
+      const bool read = !folder && (flags & O_ACCMODE) == O_RDONLY;
+      if (fd >= 0) Opened(fd, std::string(path) + (folder ? "/" : read ? " (read)" : ""));
       return fd;
     };
     t.close = [](int fd) {
@@ -170,6 +178,17 @@ class HostFaults {
       if (Fails(HostCall::kPwrite, PathOf(fd))) return -1;
       return HostCalls().pwrite(fd, bytes, Cut(count), at);
     };
+    t.read = [](int fd, void* buffer, size_t count) -> ssize_t {
+      if (Fails(HostCall::kRead, PathOf(fd))) return -1;
+      return HostCalls().read(fd, buffer, Cut(count));
+    };
+    t.write = [](int fd, const void* bytes, size_t count) -> ssize_t {
+      if (Fails(HostCall::kWrite, PathOf(fd))) return -1;
+      return HostCalls().write(fd, bytes, Cut(count));
+    };
+    t.syncfs = [](int fd) {
+      return Fails(HostCall::kSyncfs, PathOf(fd)) ? -1 : HostCalls().syncfs(fd);
+    };
     t.fsync = [](int fd) {
       return Fails(HostCall::kFsync, PathOf(fd)) ? -1 : HostCalls().fsync(fd);
     };
@@ -187,9 +206,10 @@ class HostFaults {
                  ? -1
                  : HostCalls().rename(from, to);
     };
-    t.link = [](const char* from, const char* to) {
-      return Fails(HostCall::kLink, std::string(from) + " -> " + to) ? -1
-                                                                     : HostCalls().link(from, to);
+    t.link = [](const char* from, const char* to, int flags) {
+      return Fails(HostCall::kLink, std::string(from) + " -> " + to)
+                 ? -1
+                 : HostCalls().link(from, to, flags);
     };
     t.unlink = [](const char* path) {
       return Fails(HostCall::kUnlink, path) ? -1 : HostCalls().unlink(path);
