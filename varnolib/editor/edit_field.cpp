@@ -656,22 +656,35 @@ class Editor {
       }
       return;
     }
-    const std::string rest = Rest();
-    if (multi_ && !rest.empty() && rest.back() != ' ' && row_ != lastRow_) {
-      WrappingInsert(ch, rest);
+    // The cells from the cursor to the row's end, the cursor's own cell included.
+    const std::string rest = Cells(row_, col_, RowEnd(row_));
+    if (rest.back() != ' ') {
+      // The row is full up to its end: its text moves on to the next rows, and where there
+      // is no next row the key is refused (typing never pushes text out of the field).
+      if (multi_ && row_ != lastRow_) {
+        WrappingInsert(ch, rest);
+      } else {
+        Beep();
+      }
       return;
     }
     Put(row_, col_, ch);
-    if (!rest.empty()) PutText(row_, col_ + 1, rest.substr(0, rest.size() - 1));
+    PutText(row_, col_ + 1, rest.substr(0, rest.size() - 1));  // the row's last cell is a blank
     MoveRight();
   }
 
-  // Insert into a full row: the words that no longer fit move to the front of the next rows,
-  // each joined to the text there by one blank; a word is never split, and what does not fit
-  // on LastRow is dropped.
+  // Insert into a full row: what no longer fits moves to the front of the next rows, each time
+  // joined to the text there by one blank. A word cut at a row's end moves down whole when the
+  // next row can hold it; a longer word is broken at the row's end. The rows are worked out
+  // before anything is written: when text would be pushed past the field's last cell, the key
+  // is refused with a beep and the field stays as it was.
   void WrappingInsert(uint8_t ch, const std::string& rest) {
-    Put(row_, col_, ch);
-    BlankCells(row_, col_ + 1, RowEnd(row_));
+    struct RowPiece {
+      int row;
+      int start;
+      std::string text;
+    };
+    std::vector<RowPiece> pieces;
     std::string carry;
     std::string seg = TrimRight(rest);
     int workRow = row_;
@@ -679,24 +692,42 @@ class Editor {
     for (;;) {
       const int end = RowEnd(workRow);
       const size_t avail = static_cast<size_t>(std::max(0, end - workStart + 1));
-      BlankCells(workRow, workStart, end);
       seg = carry + " " + seg;
       if (seg.size() < avail) {
-        PutText(workRow, workStart, seg);
+        pieces.push_back({workRow, workStart, seg});
         break;
       }
       std::string overflow = seg.substr(avail);
       seg.resize(avail);
-      while (!seg.empty() && seg.back() != ' ') {
-        overflow.insert(overflow.begin(), seg.back());
-        seg.pop_back();
+      const bool wordCut =
+          !seg.empty() && seg.back() != ' ' && !overflow.empty() && overflow.front() != ' ';
+      if (wordCut && workRow != lastRow_) {
+        const size_t wordStart = seg.find_last_of(' ') + 1;  // 0 when seg holds no blank
+        const size_t wordLength =
+            (avail - wordStart) + std::min(overflow.find(' '), overflow.size());
+        const auto nextWidth = static_cast<size_t>(RowEnd(workRow + 1) - firstColumn_ + 1);
+        if (wordLength <= nextWidth) {
+          overflow.insert(0, seg, wordStart);
+          seg.resize(wordStart);
+        }
       }
-      PutText(workRow, workStart, seg);
-      if (workRow == lastRow_) break;
+      pieces.push_back({workRow, workStart, seg});
+      // Blanks at the cut stay behind at the row's end.
+      overflow.erase(0, overflow.find_first_not_of(' '));
+      if (overflow.empty()) break;
+      if (workRow == lastRow_) {
+        Beep();
+        return;
+      }
       ++workRow;
       workStart = firstColumn_;
       carry = overflow;
       seg = TrimRight(Cells(workRow, firstColumn_, RowEnd(workRow)));
+    }
+    Put(row_, col_, ch);
+    for (const RowPiece& piece : pieces) {
+      BlankCells(piece.row, piece.start, RowEnd(piece.row));
+      PutText(piece.row, piece.start, piece.text);
     }
     MoveRight();
   }
