@@ -14,6 +14,7 @@
 #include "varnolib/screen/prompts.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
+#include "varnolib/guard.h"
 
 namespace varnolib {
 
@@ -926,31 +927,43 @@ class Editor {
 
 void EditField(std::string& Text, std::string& LastKey, int16_t& StartRow, int16_t& FieldLength,
                int16_t& StartColumn, int16_t& LeftMargin, int16_t& RightMargin) {
-  Editor editor(Text, LastKey, StartRow, FieldLength, StartColumn, LeftMargin, RightMargin);
-  editor.Run();
+  detail::Guarded(
+      [&] {
+        Editor editor(Text, LastKey, StartRow, FieldLength, StartColumn, LeftMargin, RightMargin);
+        editor.Run();
+      },
+      [&] { StatusWord = kResultAbort; });
 }
 
 void FillToColumn(int16_t& Limit, const std::string& Pattern) {
-  if (Limit > 80) Limit = 80;
-  const int row = platform::CursorRow();
-  if (Pattern.size() == 2 && platform::CursorCol() % 2 == 0) {
-    platform::Locate(row, platform::CursorCol() + 1);
-  }
-  // The pattern is never printed past column 80 (a pattern ending beyond it would run on into
-  // the next row), so the cursor stays on its row.
-  while (!Pattern.empty() && platform::CursorRow() == row && platform::CursorCol() < Limit) {
-    const int col = platform::CursorCol();
-    const size_t room = static_cast<size_t>(81 - col);
-    platform::Print(Pattern.substr(0, room));
-    if (Pattern.size() >= room) break;
-  }
-  platform::Locate(row, Limit);
+  detail::Guarded(
+      [&] {
+        if (Limit > 80) Limit = 80;
+        const int row = platform::CursorRow();
+        if (Pattern.size() == 2 && platform::CursorCol() % 2 == 0) {
+          platform::Locate(row, platform::CursorCol() + 1);
+        }
+        // The pattern is never printed past column 80 (a pattern ending beyond it would run on into
+        // the next row), so the cursor stays on its row.
+        while (!Pattern.empty() && platform::CursorRow() == row && platform::CursorCol() < Limit) {
+          const int col = platform::CursorCol();
+          const size_t room = static_cast<size_t>(81 - col);
+          platform::Print(Pattern.substr(0, room));
+          if (Pattern.size() >= room) break;
+        }
+        platform::Locate(row, Limit);
+      },
+      [&] { StatusWord = kResultAbort; });
 }
 
 void KeyCode(const std::string& key, int16_t& code) {
-  code = 0;
-  if (key.size() == 1) code = static_cast<uint8_t>(key[0]);
-  if (key.size() >= 2) code = static_cast<uint8_t>(key[1]);
+  detail::Guarded(
+      [&] {
+        code = 0;
+        if (key.size() == 1) code = static_cast<uint8_t>(key[0]);
+        if (key.size() >= 2) code = static_cast<uint8_t>(key[1]);
+      },
+      [&] { StatusWord = kResultAbort; });
 }
 
 }  // namespace varnolib

@@ -12,6 +12,8 @@
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
+#include "varnolib/files/result_words.h"
+#include "varnolib/guard.h"
 
 namespace varnolib {
 namespace {
@@ -34,30 +36,34 @@ class CallerWindowKept {
 }  // namespace
 
 void HotKeyHandler(std::string& key) {
-  if (key.empty()) return;
-  const auto code = static_cast<uint8_t>(key.size() >= 2 ? key[1] : key[0]);
-  if (code == 61) {  // F3
-    CallerWindowKept kept;
-    MemoryReport();
-  }
-  if (code != 16 && code != 17) return;  // Alt-Q, Alt-W, Ctrl-Q
+  detail::Guarded(
+      [&] {
+        if (key.empty()) return;
+        const auto code = static_cast<uint8_t>(key.size() >= 2 ? key[1] : key[0]);
+        if (code == 61) {  // F3
+          CallerWindowKept kept;
+          MemoryReport();
+        }
+        if (code != 16 && code != 17) return;  // Alt-Q, Alt-W, Ctrl-Q
 
-  {
-    CallerWindowKept kept;
-    key.assign(1, 'Y');  // assign() keeps GCC 12 from a false -Wrestrict alarm
-    std::string name = "Program";
-    int16_t row = 18;
-    ConfirmQuit(key, name, row);
-  }
-  if (key != "Y") return;  // key holds "N" for the caller
+        {
+          CallerWindowKept kept;
+          key.assign(1, 'Y');  // assign() keeps GCC 12 from a false -Wrestrict alarm
+          std::string name = "Program";
+          int16_t row = 18;
+          ConfirmQuit(key, name, row);
+        }
+        if (key != "Y") return;  // key holds "N" for the caller
 
-  platform::dos::CloseAll();
-  // A program that sets no ferry directory has no ferry file: whatever file of that name the
-  // current directory holds is not the program's to delete.
-  if (!FerryDir.empty()) DeleteIfPresent(FerryDir, "FERRY");
-  ClearScreen();
-  platform::SetColors(ColorScheme[7], 0);
-  platform::EndProgram(0);
+        platform::dos::CloseAll();
+        // A program that sets no ferry directory has no ferry file: whatever file of that name the
+        // current directory holds is not the program's to delete.
+        if (!FerryDir.empty()) DeleteIfPresent(FerryDir, "FERRY");
+        ClearScreen();
+        platform::SetColors(ColorScheme[7], 0);
+        platform::EndProgram(0);
+      },
+      [&] { StatusWord = kResultAbort; });
 }
 
 }  // namespace varnolib

@@ -13,6 +13,7 @@
 #include "varnolib/files/disk_errors.h"
 #include "varnolib/files/result_words.h"
 #include "varnolib/screen/shared_screen.h"
+#include "varnolib/guard.h"
 
 namespace varnolib {
 
@@ -697,99 +698,132 @@ void Export(int32_t& start) {
   start = first;
 }
 
+// After an exception in an operation (an allocation refused): the operation's batch is
+// forgotten and the text store file (and an export's source) closed, so that the next operation
+// opens it afresh and works from what the disk holds; the failure is reported with "ABORT".
+void Failed() {
+  batch = Batch{};
+  writeGivenUp = false;
+  if (dos::IsOpen(kExportSourceNumber)) dos::Close(kExportSourceNumber);
+  CloseTextFile();
+  StatusWord = kResultAbort;
+}
+
 }  // namespace
 
 void OpenTextFile(const std::string& name) {
-  if (name.empty() || name == TextFileName) return;
-  TextFileName = name;
-  if (name == "CLOSE") {
-    dos::Close(kTextFileNumber);
-    return;
-  }
-  if (dos::IsOpen(kTextFileNumber)) dos::Close(kTextFileNumber);
-  for (;;) {
-    const int error = dos::Open(kTextFileNumber, name, dos::OpenMode::kRandom, kTextRecordLength);
-    if (error == 0) break;
-    if (!RetryAfter(error, name)) {
-      // Nothing is open: the next call with this name tries again.
-      TextFileName.clear();
-      TextRecCount = 0;
-      openFileRecords = 0;
-      return;
-    }
-  }
-  int64_t length = 0;
-  dos::Length(kTextFileNumber, length);
-  openFileRecords = (length + kTextRecordLength - 1) / kTextRecordLength;
-  TextRecCount = 0;
-  if (!ReadText(1)) {
-    // Without its header the file cannot be used safely: leave nothing open.
-    CloseTextFile();
-    return;
-  }
-  // A count beyond the records the file holds (a damaged header) is cut to them, so that no
-  // record outside the file is ever read or counted as in use.
-  TextRecCount = std::min<int64_t>(GetField(TextRecord, kTextSlotOffset),
-                                   std::max<int64_t>(openFileRecords, kTextHeaderRecords));
+  detail::Guarded(
+      [&] {
+        if (name.empty() || name == TextFileName) return;
+        TextFileName = name;
+        if (name == "CLOSE") {
+          dos::Close(kTextFileNumber);
+          return;
+        }
+        if (dos::IsOpen(kTextFileNumber)) dos::Close(kTextFileNumber);
+        for (;;) {
+          const int error =
+              dos::Open(kTextFileNumber, name, dos::OpenMode::kRandom, kTextRecordLength);
+          if (error == 0) break;
+          if (!RetryAfter(error, name)) {
+            // Nothing is open: the next call with this name tries again.
+            TextFileName.clear();
+            TextRecCount = 0;
+            openFileRecords = 0;
+            return;
+          }
+        }
+        int64_t length = 0;
+        dos::Length(kTextFileNumber, length);
+        openFileRecords = (length + kTextRecordLength - 1) / kTextRecordLength;
+        TextRecCount = 0;
+        if (!ReadText(1)) {
+          // Without its header the file cannot be used safely: leave nothing open.
+          CloseTextFile();
+          return;
+        }
+        // A count beyond the records the file holds (a damaged header) is cut to them, so that no
+        // record outside the file is ever read or counted as in use.
+        TextRecCount = std::min<int64_t>(GetField(TextRecord, kTextSlotOffset),
+                                         std::max<int64_t>(openFileRecords, kTextHeaderRecords));
+      },
+      [&] { Failed(); });
 }
 
 void ReadTextChain(const int16_t& code, std::string& text, const int32_t& start) {
-  MessageSwitch.clear();
-  text.clear();
-  if (start != 0) {
-    const std::string file = FileForCode(code);
-    if (file.empty() && code != 6) return;
-    OpenTextFile(file);
-    if (!TextFileIsOpen() || start > TextRecCount || !ChainRecordExists(start)) {
-      text = "TEXTLINE" + NumberText(start) + " DOES NOT EXIST";
-    } else {
-      // A chain visits each record once: a damaged chain that loops back to a record already
-      // read is cut there, like one that runs past the end.
-      VisitedRecords visited(TextRecCount);
-      int32_t record = start;
-      for (;;) {
-        if (!ChainRecordExists(record) || !visited.FirstVisit(record)) {
-          ShowBrokenChain(record);
-          break;
+  detail::Guarded(
+      [&] {
+        MessageSwitch.clear();
+        text.clear();
+        if (start != 0) {
+          const std::string file = FileForCode(code);
+          if (file.empty() && code != 6) return;
+          OpenTextFile(file);
+          if (!TextFileIsOpen() || start > TextRecCount || !ChainRecordExists(start)) {
+            text = "TEXTLINE" + NumberText(start) + " DOES NOT EXIST";
+          } else {
+            // A chain visits each record once: a damaged chain that loops back to a record already
+            // read is cut there, like one that runs past the end.
+            VisitedRecords visited(TextRecCount);
+            int32_t record = start;
+            for (;;) {
+              if (!ChainRecordExists(record) || !visited.FirstVisit(record)) {
+                ShowBrokenChain(record);
+                break;
+              }
+              if (!ReadText(record)) break;
+              text.append(TextRecord, kTextPieceOffset, kTextPieceLength);
+              record = GetField(TextRecord, kTextNextOffset);
+              if (record == 0) break;
+            }
+          }
         }
-        if (!ReadText(record)) break;
-        text.append(TextRecord, kTextPieceOffset, kTextPieceLength);
-        record = GetField(TextRecord, kTextNextOffset);
-        if (record == 0) break;
-      }
-    }
-  }
-  const size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
+        const size_t end = text.find_last_not_of(' ');
+        text.erase(end == std::string::npos ? 0 : end + 1);
+      },
+      [&] {
+        text.clear();
+        text.shrink_to_fit();
+        Failed();
+      });
 }
 
 void WriteTextChain(const int16_t& operation, int32_t& start, const std::string& text,
                     const std::string& flag) {
-  switch (operation) {
-    case 1:
-    case 4:
-      Save(operation, start, text, flag);  // written and flushed as one batch
-      return;
-    case 5:
-      Delete(start);
-      return;
-    case 6:
-    case 7:
-      break;
-    default:
-      return;
-  }
-  writeGivenUp = false;
-  if (operation == 6) {
-    Export(start);
-  } else {
-    Create();
-  }
-  if (!writeGivenUp && TextFileIsOpen() && !FlushFile(kTextFileNumber, TextFileName)) Abort();
-  if (writeGivenUp) {
-    CloseTextFile();
-    writeGivenUp = false;
-  }
+  // An operation given up hands back the start it was given (an export: none).
+  const int32_t given = start;
+  detail::Guarded(
+      [&] {
+        switch (operation) {
+          case 1:
+          case 4:
+            Save(operation, start, text, flag);  // written and flushed as one batch
+            return;
+          case 5:
+            Delete(start);
+            return;
+          case 6:
+          case 7:
+            break;
+          default:
+            return;
+        }
+        writeGivenUp = false;
+        if (operation == 6) {
+          Export(start);
+        } else {
+          Create();
+        }
+        if (!writeGivenUp && TextFileIsOpen() && !FlushFile(kTextFileNumber, TextFileName)) Abort();
+        if (writeGivenUp) {
+          CloseTextFile();
+          writeGivenUp = false;
+        }
+      },
+      [&] {
+        start = operation == 6 ? 0 : given;
+        Failed();
+      });
 }
 
 }  // namespace varnolib
