@@ -10,6 +10,7 @@
 #include "varnolib/screen/windows.h"
 #include "varnolib/files/result_words.h"
 #include "varnolib/guard.h"
+#include "varnolib/screen/color_slots.h"
 
 namespace varnolib {
 
@@ -24,12 +25,8 @@ constexpr uint8_t kScanDown = 80;
 constexpr uint8_t kScanLeft = 75;
 constexpr uint8_t kScanRight = 77;
 
-int Light(int k) {
-  return k >= 0 && k < static_cast<int>(ColorScheme.size()) ? ColorScheme[k] : 0;
-}
-int Dark(int k) {
-  return k >= 0 && k < static_cast<int>(DarkScheme.size()) ? DarkScheme[k] : 0;
-}
+using detail::Dark;
+using detail::Light;
 
 // A one-character lower-case letter becomes upper case.
 void UpperLetter(std::string& key) {

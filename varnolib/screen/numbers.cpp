@@ -13,6 +13,7 @@
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
 #include "varnolib/guard.h"
+#include "varnolib/screen/color_slots.h"
 
 namespace varnolib {
 
@@ -26,12 +27,8 @@ constexpr char kBackspace = '\b';
 constexpr double kAutoAcceptSeconds = 1.2;
 constexpr double kSecondsPerDay = 86400.0;
 
-int16_t Light(int k) {
-  return k >= 0 && k < static_cast<int>(ColorScheme.size()) ? ColorScheme[k] : 0;
-}
-int16_t Dark(int k) {
-  return k >= 0 && k < static_cast<int>(DarkScheme.size()) ? DarkScheme[k] : 0;
-}
+using detail::Dark;
+using detail::Light;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';

@@ -10,6 +10,7 @@
 #include "varnolib/screen/windows.h"
 #include "varnolib/files/result_words.h"
 #include "varnolib/guard.h"
+#include "varnolib/screen/color_slots.h"
 
 namespace varnolib {
 
@@ -19,13 +20,8 @@ namespace {
 
 constexpr char kMarker = '\xff';  // the cell that frames every item (shows as a blank)
 
-// A colour slot; slots outside the table (or before InitSharedScreen) read as 0.
-int16_t Light(int k) {
-  return k >= 0 && k < static_cast<int>(ColorScheme.size()) ? ColorScheme[k] : 0;
-}
-int16_t Dark(int k) {
-  return k >= 0 && k < static_cast<int>(DarkScheme.size()) ? DarkScheme[k] : 0;
-}
+using detail::Dark;
+using detail::Light;
 
 std::string_view TrimLeft(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);

@@ -15,6 +15,7 @@
 #include "varnolib/screen/windows.h"
 #include "varnolib/files/result_words.h"
 #include "varnolib/guard.h"
+#include "varnolib/screen/color_slots.h"
 
 namespace varnolib {
 
@@ -24,12 +25,8 @@ constexpr char kMarker = '\xff';
 constexpr char kEsc = '\x1b';
 constexpr char kReturn = '\r';
 
-int16_t Light(int k) {
-  return k >= 0 && k < static_cast<int>(ColorScheme.size()) ? ColorScheme[k] : 0;
-}
-int16_t Dark(int k) {
-  return k >= 0 && k < static_cast<int>(DarkScheme.size()) ? DarkScheme[k] : 0;
-}
+using detail::Dark;
+using detail::Light;
 
 std::string Upper(std::string_view s) {
   std::string out(s);

@@ -8,6 +8,7 @@
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/files/result_words.h"
 #include "varnolib/guard.h"
+#include "varnolib/screen/color_slots.h"
 
 namespace varnolib {
 
@@ -41,13 +42,8 @@ constexpr char C(int code) {
   return static_cast<char>(code);
 }
 
-// A colour slot; slots outside the table (or before InitSharedScreen) read as 0.
-int Light(int k) {
-  return k >= 0 && k < static_cast<int>(ColorScheme.size()) ? ColorScheme[k] : 0;
-}
-int Dark(int k) {
-  return k >= 0 && k < static_cast<int>(DarkScheme.size()) ? DarkScheme[k] : 0;
-}
+using detail::Dark;
+using detail::Light;
 
 // n copies of a character (none for n <= 0).
 std::string Repeat(int n, int code) {
