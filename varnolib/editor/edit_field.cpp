@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
 #include "varnolib/editor/panels.h"
 #include "varnolib/files/result_words.h"
 #include "varnolib/screen/prompts.h"
@@ -17,6 +18,8 @@
 #include "varnolib/guard.h"
 
 namespace varnolib {
+
+namespace scan = platform::scan;
 
 std::string FieldLabel;
 int16_t FieldLabelOn = 0;
@@ -34,7 +37,7 @@ constexpr uint8_t kInsertRight = 27;  // left arrow after the field's last cell
 constexpr int kMaxDataLength = 200;
 constexpr int kLineListWidth = 66;
 
-// Key codes (scan codes for extended keys).
+// Key codes of ordinary keys (the extended keys are named by their scan codes).
 enum : int {
   kCtrlA = 1,
   kBackspace = 8,
@@ -43,38 +46,6 @@ enum : int {
   kCtrlR = 18,
   kCtrlY = 25,
   kEsc = 27,
-  kScShiftTab = 15,
-  kScAltE = 18,
-  kScAltR = 19,
-  kScAltT = 20,
-  kScAltU = 22,
-  kScAltI = 23,
-  kScAltP = 25,
-  kScAltA = 30,
-  kScAltS = 31,
-  kScAltD = 32,
-  kScAltL = 38,
-  kScAltX = 45,
-  kScAltC = 46,
-  kScAltV = 47,
-  kScF1 = 59,
-  kScF2 = 60,
-  kScF4 = 62,
-  kScF5 = 63,
-  kScHome = 71,
-  kScUp = 72,
-  kScPgUp = 73,
-  kScLeft = 75,
-  kScRight = 77,
-  kScEnd = 79,
-  kScDown = 80,
-  kScPgDn = 81,
-  kScIns = 82,
-  kScDel = 83,
-  kScCtrlLeft = 115,
-  kScCtrlRight = 116,
-  kScCtrlEnd = 117,
-  kScCtrlHome = 119,
 };
 
 std::string TrimRight(std::string s) {
@@ -481,24 +452,25 @@ class Editor {
   // the edit.
   bool ExtendedKey(int code) {
     const bool search = mode_ == "SEARCH";
-    if (code == kScAltS) return SaveAndLeave();
-    if (code == kScAltT && search) {
+    if (code == scan::kAltS) return SaveAndLeave();
+    if (code == scan::kAltT && search) {
       SearchTermMarker();
       return false;
     }
-    if ((code == kScPgUp || code == kScPgDn) && (mode_ == "DATADISK" || mode_ == "MASSMOVE")) {
+    if ((code == scan::kPgUp || code == scan::kPgDn) &&
+        (mode_ == "DATADISK" || mode_ == "MASSMOVE")) {
       return SaveAndLeave();
     }
-    if ((code == kScDown || code == kScUp) && mode_ == "FILENAME") return SaveAndLeave();
-    if ((code == kScPgDn || code == kScPgUp || code == kScAltE) && dataMode_) {
+    if ((code == scan::kDown || code == scan::kUp) && mode_ == "FILENAME") return SaveAndLeave();
+    if ((code == scan::kPgDn || code == scan::kPgUp || code == scan::kAltE) && dataMode_) {
       return SaveAndLeave();
     }
-    if (code == kScUp && dataMode_ && row_ == startRow_) return SaveAndLeave();
-    if (code == kScDown && dataMode_ && row_ == lastRow_) return SaveAndLeave();
+    if (code == scan::kUp && dataMode_ && row_ == startRow_) return SaveAndLeave();
+    if (code == scan::kDown && dataMode_ && row_ == lastRow_) return SaveAndLeave();
     switch (code) {
-      case kScF5:
-      case kScF4: {
-        const int16_t panel = code == kScF5 ? 5 : 4;
+      case scan::kF5:
+      case scan::kF4: {
+        const int16_t panel = code == scan::kF5 ? 5 : 4;
         const int32_t row = row_;
         int32_t width = 0;
         EditorPanels(panel, "", row, width);
@@ -506,10 +478,10 @@ class Editor {
         DrawCursor();
         return false;
       }
-      case kScIns:
+      case scan::kIns:
         ToggleInsert();
         return false;
-      case kScLeft:
+      case scan::kLeft:
         if (AtFieldStart()) {
           Beep();
         } else if (col_ == firstColumn_) {
@@ -518,16 +490,16 @@ class Editor {
           MoveTo(row_, col_ - 1);
         }
         return false;
-      case kScRight:
+      case scan::kRight:
         MoveRight();
         return false;
-      case kScHome:
+      case scan::kHome:
         if (col_ != firstColumn_) MoveTo(row_, RowFirst(row_));
         return false;
-      case kScEnd:
+      case scan::kEnd:
         EndOfRow();
         return false;
-      case kScAltX:
+      case scan::kAltX:
         if (!multi_) {
           lastKey_ = std::string(1, static_cast<char>(kEsc));
         } else {
@@ -535,7 +507,7 @@ class Editor {
         }
         PlainExit();
         return true;
-      case kScDown:
+      case scan::kDown:
         if (search) return SaveAndLeave();
         if (row_ == lastRow_ || (row_ + 1 == lastRow_ && col_ > endColumn_)) {
           Beep();
@@ -543,7 +515,7 @@ class Editor {
           MoveTo(row_ + 1, col_);
         }
         return false;
-      case kScUp:
+      case scan::kUp:
         if (search) return SaveAndLeave();
         if (row_ == startRow_) {
           Beep();
@@ -553,7 +525,7 @@ class Editor {
           MoveTo(row_ - 1, col_);
         }
         return false;
-      case kScF2:
+      case scan::kF2:
         ExtendRequest = "EXTEND";
         return SaveAndLeave();
       case kTab:
@@ -565,14 +537,14 @@ class Editor {
           MoveTo(row_, target);
         }
         return false;
-      case kScAltP:
-      case kScAltI:
+      case scan::kAltP:
+      case scan::kAltI:
         Paste();
         return false;
-      case kScCtrlEnd:
-      case kScCtrlRight:
-      case kScCtrlLeft:
-      case kScCtrlHome:
+      case scan::kCtrlEnd:
+      case scan::kCtrlRight:
+      case scan::kCtrlLeft:
+      case scan::kCtrlHome:
         Select();
         return false;
       default:
@@ -581,16 +553,16 @@ class Editor {
 
     Touch();
     switch (code) {
-      case kScDel:
+      case scan::kDel:
         Delete();
         return false;
-      case kScAltD:
+      case scan::kAltD:
         DeleteToEnd();
         return false;
-      case kScAltA:
+      case scan::kAltA:
         AddRow();
         return false;
-      case kScShiftTab:
+      case scan::kShiftTab:
         if (AtFieldStart()) {
           Beep();
         } else {
@@ -599,25 +571,26 @@ class Editor {
           MoveTo(row_, target);
         }
         return false;
-      case kScAltC:
+      case scan::kAltC:
         ClearAll();
         return false;
-      case kScAltU:
-      case kScAltL:
-        ConvertCase(code == kScAltU);
+      case scan::kAltU:
+      case scan::kAltL:
+        ConvertCase(code == scan::kAltU);
         return false;
       default:
         break;
     }
-    if ((code == kScAltV || code == kScPgUp || code == kScPgDn) && !TransferMode.empty()) {
+    if ((code == scan::kAltV || code == scan::kPgUp || code == scan::kPgDn) &&
+        !TransferMode.empty()) {
       return SaveAndLeave();
     }
-    if (code == kScF1 && mode_ == "MASSMOVE") return SaveAndLeave();
+    if (code == scan::kF1 && mode_ == "MASSMOVE") return SaveAndLeave();
     if (!multi_) {
       Beep();
-    } else if (code == kScAltE) {
+    } else if (code == scan::kAltE) {
       Restore();
-    } else if (code == kScAltR) {
+    } else if (code == scan::kAltR) {
       RemoveRow();
     } else {
       Beep();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
@@ -16,22 +17,11 @@
 
 namespace varnolib {
 
+namespace scan = platform::scan;
+
 namespace {
 
 constexpr int kMaxLines = 4;  // selection lines 1..4
-
-// Scan codes and keys of the selection mode.
-enum : int {
-  kScUp = 72,
-  kScLeft = 75,
-  kScRight = 77,
-  kScDown = 80,
-  kScF4 = 62,
-  kScCtrlLeft = 115,
-  kScCtrlRight = 116,
-  kScCtrlEnd = 117,
-  kScCtrlHome = 119,
-};
 
 uint8_t CharAt(int row, int col) {
   return platform::ReadCell(row, col).ch;
@@ -350,7 +340,7 @@ class Selection {
     }
     if (key.size() < 2) return false;
     switch (static_cast<uint8_t>(key[1])) {
-      case kScRight:
+      case scan::kRight:
         if (Last() == lastColumn_) {
           platform::Beep();
         } else {
@@ -358,7 +348,7 @@ class Selection {
           Draw(row, Last(), true);
         }
         return false;
-      case kScLeft:
+      case scan::kLeft:
         if (First() == firstColumn_) {
           platform::Beep();
         } else {
@@ -366,22 +356,22 @@ class Selection {
           Draw(row, First(), true);
         }
         return false;
-      case kScCtrlRight:
+      case scan::kCtrlRight:
         WordRight(row);
         return false;
-      case kScCtrlLeft:
+      case scan::kCtrlLeft:
         WordLeft(row);
         return false;
-      case kScCtrlEnd:
+      case scan::kCtrlEnd:
         ToEnd(row);
         return false;
-      case kScCtrlHome:
+      case scan::kCtrlHome:
         ToBeginning(row);
         return false;
-      case kScDown:
+      case scan::kDown:
         AddLine(row);
         return false;
-      case kScUp:
+      case scan::kUp:
         if (startRow_ == lastRow_) {
           platform::Beep();
           return false;
@@ -509,7 +499,8 @@ void EditorPanels(const int16_t& code, const std::string& text, const int32_t& r
           case 5: {
             std::string key;
             EditingKeysPanel(row, key);
-            if (key.size() == 2 && static_cast<uint8_t>(key[1]) == kScF4) ClipboardKeysPanel(row);
+            if (key.size() == 2 && static_cast<uint8_t>(key[1]) == scan::kF4)
+              ClipboardKeysPanel(row);
             break;
           }
           case 6:

@@ -6,6 +6,7 @@
 
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
 #include "varnolib/files/paths.h"
 #include "varnolib/handoff/ferry.h"
 #include "varnolib/handoff/system_checks.h"
@@ -16,6 +17,8 @@
 #include "varnolib/guard.h"
 
 namespace varnolib {
+
+namespace scan = platform::scan;
 namespace {
 
 // A hot key may come while the caller's own pop-up window is open. The one saved window region
@@ -40,11 +43,12 @@ void HotKeyHandler(std::string& key) {
       [&] {
         if (key.empty()) return;
         const auto code = static_cast<uint8_t>(key.size() >= 2 ? key[1] : key[0]);
-        if (code == 61) {  // F3
+        if (code == scan::kF3) {
           CallerWindowKept kept;
           MemoryReport();
         }
-        if (code != 16 && code != 17) return;  // Alt-Q, Alt-W, Ctrl-Q
+        // Alt-Q, Alt-W, and Ctrl-Q (its byte, 17, is the scan code of Alt-W).
+        if (code != scan::kAltQ && code != scan::kAltW) return;
 
         {
           CallerWindowKept kept;

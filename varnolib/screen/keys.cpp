@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
 #include "varnolib/handoff/hotkeys.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
@@ -14,16 +15,13 @@
 
 namespace varnolib {
 
+namespace scan = platform::scan;
+
 int16_t WaitRow = 0;
 int16_t WaitCol = 0;
 std::string WaitSaved;
 
 namespace {
-
-constexpr uint8_t kScanUp = 72;
-constexpr uint8_t kScanDown = 80;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
 
 using detail::Dark;
 using detail::Light;
@@ -43,10 +41,10 @@ void CellColors(int row, int col, int16_t& foreground, int16_t& background) {
 
 // Steps 3 to 6 of a key read: the key as the library's routines get it.
 void HandOver(std::string k, std::string& key) {
-  UpperLetter(k);                                      // 3.
-  if (k == "\t") k = std::string{'\0', '\t'};          // 4.
-  if (k.size() == 2 || k == "\x11") HotKeyHandler(k);  // 5.
-  key = k;                                             // 6.
+  UpperLetter(k);                                                       // 3.
+  if (k == "\t") k = std::string{'\0', static_cast<char>(scan::kTab)};  // 4.
+  if (k.size() == 2 || k == "\x11") HotKeyHandler(k);                   // 5.
+  key = k;                                                              // 6.
 }
 
 }  // namespace
@@ -151,19 +149,19 @@ void ChooseYesNo(std::string& answer, int16_t& arrowMode, std::string& arrow) {
             break;
           }
           if (key.size() == 2 && key[0] == '\0') {
-            const uint8_t scan = static_cast<uint8_t>(key[1]);
-            arrowMode = scan;
-            if (scan == kScanLeft) {
+            const uint8_t scanCode = static_cast<uint8_t>(key[1]);
+            arrowMode = scanCode;
+            if (scanCode == scan::kLeft) {
               answer = "Y";
               break;
             }
-            if (scan == kScanRight) {
+            if (scanCode == scan::kRight) {
               answer = "N";
               break;
             }
-            if (scan == kScanUp || scan == kScanDown) {
+            if (scanCode == scan::kUp || scanCode == scan::kDown) {
               if (mode < 1 || mode > 3) continue;  // ignored without a beep
-              const bool up = scan == kScanUp;
+              const bool up = scanCode == scan::kUp;
               arrow = up ? "U" : "D";
               if ((up && (mode == 2 || mode == 3)) || (!up && (mode == 1 || mode == 3))) {
                 answer = key;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/prompts.h"
 #include "varnolib/screen/shared_screen.h"
@@ -18,6 +19,8 @@
 #include "varnolib/screen/color_slots.h"
 
 namespace varnolib {
+
+namespace scan = platform::scan;
 
 namespace {
 
@@ -190,7 +193,7 @@ std::string KeyForItem(const std::string& keyText, bool codeMarkers) {
   if (StartsWith(part, "RETURN")) return std::string(1, kReturn);
   if (StartsWith(part, "ALT")) return std::string(1, '\0') + part.back();
   if (StartsWith(part, "ESC")) return std::string(1, kEsc);
-  if (StartsWith(part, "TAB")) return std::string(1, '\0') + '\t';
+  if (StartsWith(part, "TAB")) return std::string(1, '\0') + static_cast<char>(scan::kTab);
   if (StartsWith(part, "DEL")) return std::string(1, '\0') + '\x53';
   return Upper(part);
 }
@@ -376,14 +379,14 @@ void SelectOnScreen(const int16_t& firstRow, const int16_t& lastRow, std::string
             break;
           }
           if (bar.item()) barRow = bar.item()->row;
-          const auto scan = static_cast<uint8_t>(k[1]);
-          if (scan == 75 || scan == 15) {  // left arrow, Shift-TAB
-            if (scan == 75 && hasExit('L')) {
+          const auto scanCode = static_cast<uint8_t>(k[1]);
+          if (scanCode == scan::kLeft || scanCode == scan::kShiftTab) {
+            if (scanCode == scan::kLeft && hasExit('L')) {
               bar.Remove();
               key = "LEFT";
               break;
             }
-            if (scan == 75 && vertical) {
+            if (scanCode == scan::kLeft && vertical) {
               platform::Beep();
               continue;
             }
@@ -401,13 +404,13 @@ void SelectOnScreen(const int16_t& firstRow, const int16_t& lastRow, std::string
             }
             continue;
           }
-          if (scan == 77 || scan == 9) {  // right arrow, TAB
-            if (scan == 77 && hasExit('R')) {
+          if (scanCode == scan::kRight || scanCode == scan::kTab) {
+            if (scanCode == scan::kRight && hasExit('R')) {
               bar.Remove();
               key = "RIGHT";
               break;
             }
-            if (scan == 77 && vertical) {
+            if (scanCode == scan::kRight && vertical) {
               platform::Beep();
               continue;
             }
@@ -421,8 +424,8 @@ void SelectOnScreen(const int16_t& firstRow, const int16_t& lastRow, std::string
             }
             continue;
           }
-          if (scan == 72 || scan == 80) {  // up, down
-            const bool up = scan == 72;
+          if (scanCode == scan::kUp || scanCode == scan::kDown) {
+            const bool up = scanCode == scan::kUp;
             const bool atSentinel =
                 !up && !sentinel.empty() && bar.item() && bar.item()->keyText == sentinel;
             bool left = atSentinel;
