@@ -15,7 +15,7 @@
 #include "varnolib/screen/prompts.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
-#include "varnolib/guard.h"
+#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

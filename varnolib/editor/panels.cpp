@@ -13,7 +13,7 @@
 #include "varnolib/screen/windows.h"
 #include "varnolib/textstore/text_store.h"
 #include "varnolib/files/result_words.h"
-#include "varnolib/guard.h"
+#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

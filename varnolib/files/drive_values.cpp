@@ -6,7 +6,7 @@
 
 #include "varnolib/files/drive_select.h"
 #include "varnolib/files/result_words.h"
-#include "varnolib/guard.h"
+#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

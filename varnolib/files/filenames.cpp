@@ -7,7 +7,7 @@
 #include "varnolib/files/paths.h"
 #include "varnolib/screen/windows.h"
 #include "varnolib/files/result_words.h"
-#include "varnolib/guard.h"
+#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

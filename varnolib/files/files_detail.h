@@ -7,7 +7,7 @@
 
 #include "platform/dos.h"
 #include "platform/platform.h"
-#include "varnolib/screen/color_slots.h"
+#include "varnolib/screen/color_slots_internal.h"
 #include "varnolib/screen/shared_screen.h"
 
 namespace varnolib::files_detail {

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "varnolib/files/paths.h"
 #include "varnolib/screen/shared_screen.h"
-#include "varnolib/guard.h"
+#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

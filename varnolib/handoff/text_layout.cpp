@@ -3,7 +3,7 @@
 
 #include "platform/platform.h"
 #include "varnolib/files/result_words.h"
-#include "varnolib/guard.h"
+#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

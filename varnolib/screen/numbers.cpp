@@ -12,8 +12,8 @@
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
-#include "varnolib/guard.h"
-#include "varnolib/screen/color_slots.h"
+#include "varnolib/guard_internal.h"
+#include "varnolib/screen/color_slots_internal.h"
 
 namespace varnolib {
 

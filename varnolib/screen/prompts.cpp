@@ -9,8 +9,8 @@
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
 #include "varnolib/files/result_words.h"
-#include "varnolib/guard.h"
-#include "varnolib/screen/color_slots.h"
+#include "varnolib/guard_internal.h"
+#include "varnolib/screen/color_slots_internal.h"
 
 namespace varnolib {
 

@@ -4,7 +4,7 @@
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "varnolib/files/result_words.h"
-#include "varnolib/guard.h"
+#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

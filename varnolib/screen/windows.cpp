@@ -7,8 +7,8 @@
 #include "platform/platform.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/files/result_words.h"
-#include "varnolib/guard.h"
-#include "varnolib/screen/color_slots.h"
+#include "varnolib/guard_internal.h"
+#include "varnolib/screen/color_slots_internal.h"
 
 namespace varnolib {
 

@@ -8,7 +8,7 @@
 #include "varnolib/files/disk_errors.h"
 #include "varnolib/files/paths.h"
 #include "varnolib/files/result_words.h"
-#include "varnolib/guard.h"
+#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

@@ -13,7 +13,7 @@
 #include "varnolib/files/disk_errors.h"
 #include "varnolib/files/result_words.h"
 #include "varnolib/screen/shared_screen.h"
-#include "varnolib/guard.h"
+#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 
