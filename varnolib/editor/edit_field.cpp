@@ -12,10 +12,10 @@
 #include "platform/scan_codes.h"
 #include "varnolib/editor/panels.h"
 #include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/screen/prompts.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
-#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

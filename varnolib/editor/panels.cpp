@@ -8,12 +8,12 @@
 
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
+#include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
 #include "varnolib/textstore/text_store.h"
-#include "varnolib/files/result_words.h"
-#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

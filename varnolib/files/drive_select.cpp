@@ -11,6 +11,7 @@
 #include "varnolib/files/disk_errors.h"
 #include "varnolib/files/paths.h"
 #include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/handoff/ferry.h"
 #include "varnolib/handoff/text_layout.h"
 #include "varnolib/screen/keys.h"
@@ -18,7 +19,6 @@
 #include "varnolib/screen/selection.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
-#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 namespace {

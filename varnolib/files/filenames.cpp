@@ -5,9 +5,9 @@
 
 #include "varnolib/files/files_detail.h"
 #include "varnolib/files/paths.h"
-#include "varnolib/screen/windows.h"
 #include "varnolib/files/result_words.h"
 #include "varnolib/guard_internal.h"
+#include "varnolib/screen/windows.h"
 
 namespace varnolib {
 

@@ -6,9 +6,9 @@
 #include "varnolib/files/disk_errors.h"
 #include "varnolib/files/files_detail.h"
 #include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
-#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

@@ -4,8 +4,8 @@
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "varnolib/files/paths.h"
-#include "varnolib/screen/shared_screen.h"
 #include "varnolib/guard_internal.h"
+#include "varnolib/screen/shared_screen.h"
 
 namespace varnolib {
 

@@ -9,10 +9,10 @@
 #include "varnolib/files/disk_errors.h"
 #include "varnolib/files/paths.h"
 #include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
-#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

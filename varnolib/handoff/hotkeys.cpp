@@ -8,13 +8,13 @@
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
 #include "varnolib/files/paths.h"
+#include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/handoff/ferry.h"
 #include "varnolib/handoff/system_checks.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
-#include "varnolib/files/result_words.h"
-#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
-#include "varnolib/files/result_words.h"
-#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

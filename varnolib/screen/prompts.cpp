@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "varnolib/screen/shared_screen.h"
-#include "varnolib/screen/windows.h"
 #include "varnolib/files/result_words.h"
 #include "varnolib/guard_internal.h"
 #include "varnolib/screen/color_slots_internal.h"
+#include "varnolib/screen/shared_screen.h"
+#include "varnolib/screen/windows.h"
 
 namespace varnolib {
 

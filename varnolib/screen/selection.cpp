@@ -10,13 +10,13 @@
 
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
+#include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
+#include "varnolib/screen/color_slots_internal.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/prompts.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
-#include "varnolib/files/result_words.h"
-#include "varnolib/guard_internal.h"
-#include "varnolib/screen/color_slots_internal.h"
 
 namespace varnolib {
 

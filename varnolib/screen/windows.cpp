@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "varnolib/screen/shared_screen.h"
 #include "varnolib/files/result_words.h"
 #include "varnolib/guard_internal.h"
 #include "varnolib/screen/color_slots_internal.h"
+#include "varnolib/screen/shared_screen.h"
 
 namespace varnolib {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "platform/platform.h"
+#include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/prompts.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
 #include "varnolib/textstore/text_store.h"
-#include "varnolib/files/result_words.h"
-#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

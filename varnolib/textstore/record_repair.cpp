@@ -4,10 +4,10 @@
 
 #include "platform/platform.h"
 #include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
 #include "varnolib/textstore/message_texts.h"
-#include "varnolib/guard_internal.h"
 
 namespace varnolib {
 

@@ -12,8 +12,8 @@
 #include "varnolib/editor/panels.h"
 #include "varnolib/files/disk_errors.h"
 #include "varnolib/files/result_words.h"
-#include "varnolib/screen/shared_screen.h"
 #include "varnolib/guard_internal.h"
+#include "varnolib/screen/shared_screen.h"
 
 namespace varnolib {
 
