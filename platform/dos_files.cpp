@@ -1,4 +1,5 @@
-// The DOS view's numbered files, disk space and fault injection.
+// The DOS view's numbered files: their buffers, reads and writes, views, records, flushes, and the
+// background writer.
 //
 // Each open file keeps one write buffer and one read buffer, so sequential and positioned access
 // in small pieces costs no system call per piece. The write buffer goes to the host when it is
@@ -16,12 +17,11 @@
 //
 // Background threads (the writer of WriteBuffer) run only when the program works on several
 // threads (WorkerCount() > 0) and the thread can be started; otherwise the caller does the work.
-// No exception leaves the layer: memory that cannot be had is error 7.
+// No exception leaves the layer: memory that cannot be had is kOutOfMemory.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,7 +33,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -100,40 +99,9 @@ std::array<std::unique_ptr<File>, 256>& Files() {
   return files;
 }
 
-struct Fault {
-  FaultOp op;
-  long at;  // fires when the count of op reaches this
-  int error;
-};
-
-constexpr size_t kFaultOps = static_cast<size_t>(FaultOp::kThread) + 1;
-
-struct FaultState {
-  std::mutex mutex;  // threads are started (and counted) on any thread
-  std::array<long, kFaultOps> counts{};
-  std::vector<Fault> armed;
-};
-
-FaultState& Faults() {
-  static FaultState state;
-  return state;
-}
-
 File* Get(int number) {
   if (number < 1 || number > 255) return nullptr;
   return Files()[static_cast<size_t>(number)].get();
-}
-
-// Runs one request of the layer: memory that cannot be had is error 7, and no exception leaves.
-template <typename Body>
-int Guarded(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  } catch (...) {
-    return kDeviceError;
-  }
 }
 
 // A write past the process's file size limit raises SIGXFSZ, whose default action ends the
@@ -445,35 +413,9 @@ int DoView(File& f, int64_t from, size_t count, const char*& data, size_t& got) 
   return 0;
 }
 
-struct SpaceOverride {
-  bool registers = false;  // answer `figures` as they are
-  DiskFree figures;
-  uint64_t freeBytes = 0;
-  uint64_t totalBytes = 0;
-};
-
-std::array<std::optional<SpaceOverride>, 26>& SpaceOverrides() {
-  static std::array<std::optional<SpaceOverride>, 26> overrides;
-  return overrides;
-}
-
 }  // namespace
 
 namespace internal {
-
-int CountOp(FaultOp op) {
-  FaultState& f = Faults();
-  std::lock_guard<std::mutex> lock(f.mutex);
-  long n = ++f.counts[static_cast<size_t>(op)];
-  for (auto it = f.armed.begin(); it != f.armed.end(); ++it) {
-    if (it->op == op && it->at == n) {
-      int error = it->error;
-      f.armed.erase(it);
-      return error;
-    }
-  }
-  return 0;
-}
 
 // The start of every read (op kRead) or write (op kWrite) of file `number`: an injected fault of
 // that kind, no such file (52) or a file not open for it (54); 0 with f the file.
@@ -787,386 +729,6 @@ int StampOf(int number, FileStamp& stamp) {
     stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     return 0;
   });
-}
-
-namespace {
-
-// True when two existing host paths are one file: the same device and inode; `follow`: of the
-// files symbolic links lead to, else of the entries as they are.
-bool SameHostFile(const std::string& a, const std::string& b, bool follow) {
-  const auto call = follow ? host::Table().stat : host::Table().lstat;
-  struct stat sa {};
-  struct stat sb {};
-  return host::Retry(call, a.c_str(), &sa) == 0 && host::Retry(call, b.c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-}  // namespace
-
-int DeleteFile(std::string_view path) {
-  return Guarded([&] {
-    Resolved r;
-    if (int e = Resolve(path, r, false); e != 0) return e;
-    if (!r.exists) return kFileNotFound;
-    if (r.isDir) return kAccessDenied;
-    if (host::Retry(host::Table().unlink, JoinHost(r.parent, r.names.back()).c_str()) != 0) {
-      return ErrnoToDos(errno, kFileNotFound);
-    }
-    FolderChanged(r.parent, r.names.back(), false);
-    return 0;
-  });
-}
-
-namespace {
-
-// The host entries of a rename or link from oldPath to newPath (a bare new name stays in the old
-// file's folder): 0 with src, dst and whether dst exists (as another entry, or as the same one
-// spelled otherwise: sameEntry), or the DOS error.
-struct EntryPair {
-  std::string src, dst;
-  std::string srcDir, srcName, dstDir, dstName;  // the folders and names of src and dst
-  bool exists = false;
-  bool isDir = false;
-  bool sameEntry = false;
-};
-int ResolvePair(std::string_view oldPath, std::string_view newPath, EntryPair& pair) {
-  Resolved from;
-  if (int e = Resolve(oldPath, from, false); e != 0) return e;
-  if (!from.exists || from.names.empty()) return kFileNotFound;
-  Resolved to;
-  if (newPath.find_first_of("\\/:") == std::string_view::npos) {
-    std::string canon = CanonicalOf(from.drive, from.names);
-    canon.resize(canon.rfind('\\') + 1);
-    canon += newPath;
-    if (int e = Resolve(canon, to, false); e != 0) return e;
-  } else {
-    if (int e = Resolve(newPath, to, false); e != 0) return e;
-  }
-  if (to.drive != from.drive) return kOtherDrive;
-  if (to.names.empty()) return kFileExists;
-  pair.srcDir = from.parent;
-  pair.srcName = from.names.back();
-  pair.dstDir = to.parent;
-  pair.dstName = to.names.back();
-  pair.src = JoinHost(from.parent, from.names.back());
-  pair.dst = JoinHost(to.parent, to.names.back());
-  // The same entry under another spelling of its name is a change of case, not a clash.
-  pair.sameEntry = to.exists && to.parent == from.parent && to.names.back() == from.names.back();
-  pair.exists = to.exists && !pair.sameEntry;
-  pair.isDir = to.exists && to.isDir;
-  if (pair.sameEntry) {
-    pair.dstName = std::string(newPath.substr(newPath.find_last_of("\\/:") + 1));
-    pair.dst = JoinHost(to.parent, pair.dstName);
-  }
-  return 0;
-}
-
-}  // namespace
-
-namespace {
-
-// A rename of the entry at oldPath to newPath; `over` lets it take the place of a file that
-// stands under the new name (never of a folder).
-int RenameEntry(std::string_view oldPath, std::string_view newPath, bool over) {
-  return Guarded([&] {
-    if (int e = CountOp(FaultOp::kRename); e != 0) return e;
-    EntryPair pair;
-    if (int e = ResolvePair(oldPath, newPath, pair); e != 0) return e;
-    if (pair.exists && !over) return kFileExists;
-    if (pair.exists && pair.isDir) return kAccessDenied;
-    // The host leaves both names when they are two names of one file: the new name names the
-    // file already, so the old name goes, as the rename would have had it.
-    const bool secondName = pair.exists && SameHostFile(pair.src, pair.dst, false);
-    const int done = secondName
-                         ? host::Retry(host::Table().unlink, pair.src.c_str())
-                         : host::Retry(host::Table().rename, pair.src.c_str(), pair.dst.c_str());
-    if (done != 0) return ErrnoToDos(errno, kFileNotFound);
-    FolderChanged(pair.srcDir, pair.srcName, false);
-    if (!pair.exists) FolderChanged(pair.dstDir, pair.dstName, true);
-    return 0;
-  });
-}
-
-}  // namespace
-
-int RenameFile(std::string_view oldPath, std::string_view newPath) {
-  return RenameEntry(oldPath, newPath, false);
-}
-
-int RenameOver(std::string_view oldPath, std::string_view newPath) {
-  return RenameEntry(oldPath, newPath, true);
-}
-
-int LinkFile(std::string_view existingPath, std::string_view newPath) {
-  return Guarded([&] {
-    if (int e = CountOp(FaultOp::kLink); e != 0) return e;
-    EntryPair pair;
-    if (int e = ResolvePair(existingPath, newPath, pair); e != 0) return e;
-    if (pair.exists || pair.sameEntry) return kFileExists;
-    if (host::Retry(host::Table().link, pair.src.c_str(), pair.dst.c_str(), 0) != 0) {
-      switch (errno) {
-        case EPERM:
-        case EOPNOTSUPP:
-        case EMLINK:
-        case ENOSYS:
-        case EXDEV:
-          return kAccessDenied;
-        default:
-          return ErrnoToDos(errno, kFileNotFound);
-      }
-    }
-    FolderChanged(pair.dstDir, pair.dstName, true);
-    return 0;
-  });
-}
-
-int EntryName(std::string_view path, std::string& hostName) {
-  return Guarded([&] {
-    if (int e = CountOp(FaultOp::kLookup); e != 0) return e;
-    Resolved r;
-    if (int e = Resolve(path, r, false); e != 0) return e;
-    if (!r.exists) return kFileNotFound;
-    if (r.names.empty()) return kAccessDenied;  // a root has no entry
-    hostName = r.names.back();
-    return 0;
-  });
-}
-
-int FlushFolder(std::string_view path) {
-  return Guarded([&] {
-    if (int e = CountOp(FaultOp::kFlush); e != 0) return e;
-    Resolved r;
-    if (int e = Resolve(path, r, false); e != 0) return e;
-    if (!r.exists || !r.isDir) return kPathNotFound;
-    const int fd = host::Retry(host::Table().open, r.host.c_str(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC, mode_t{0});
-    if (fd < 0) return ErrnoToDos(errno, kPathNotFound);
-    const int result = host::Retry(host::Table().fsync, fd);
-    // A file system that keeps no folder on stable storage (EINVAL) has nothing to put there.
-    const int e =
-        result != 0 && errno != EINVAL && errno != EROFS ? ErrnoToDos(errno, kDeviceError) : 0;
-    host::Table().close(fd);
-    return e;
-  });
-}
-
-// ---- The scratch file
-// ----------------------------------------------------------------------------
-
-namespace {
-
-// Read by the signal handlers: the host path, the file it named when it was set, and whether it
-// names a file to delete.
-char g_scratch[PATH_MAX + 1];
-dev_t g_scratchDevice = 0;
-ino_t g_scratchInode = 0;
-volatile sig_atomic_t g_scratchSet = 0;
-
-// Deletes the scratch file, but only while its name still names the file this program made: a
-// file another program has put under that name meanwhile is that program's. Safe in a signal
-// handler.
-void UnlinkScratch() {
-  struct stat st {};
-  if (::lstat(g_scratch, &st) != 0) return;
-  if (st.st_dev != g_scratchDevice || st.st_ino != g_scratchInode) return;
-  ::unlink(g_scratch);
-}
-constexpr int kScratchSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction g_before[std::size(kScratchSignals)];
-
-void OnScratchSignal(int sig) {
-  const int savedErrno = errno;
-  if (g_scratchSet != 0) {
-    g_scratchSet = 0;
-    UnlinkScratch();
-  }
-  // The action the program had before takes the signal once this handler returns (it is held
-  // back until then): the terminal is given back and the program ends as it would have.
-  for (size_t i = 0; i < std::size(kScratchSignals); ++i) {
-    if (kScratchSignals[i] == sig) sigaction(sig, &g_before[i], nullptr);
-  }
-  raise(sig);
-  errno = savedErrno;
-}
-
-// Puts the handler in front of each signal's action, unless it is there already or the signal is
-// ignored (a program started to ignore a signal keeps ignoring it).
-void InstallScratchHandlers() {
-  for (size_t i = 0; i < std::size(kScratchSignals); ++i) {
-    const int sig = kScratchSignals[i];
-    struct sigaction now {};
-    if (sigaction(sig, nullptr, &now) != 0) continue;
-    if (!(now.sa_flags & SA_SIGINFO) &&
-        (now.sa_handler == SIG_IGN || now.sa_handler == OnScratchSignal)) {
-      continue;
-    }
-    g_before[i] = now;
-    struct sigaction mine {};
-    mine.sa_handler = OnScratchSignal;
-    sigfillset(&mine.sa_mask);
-    sigaction(sig, &mine, nullptr);
-  }
-}
-
-}  // namespace
-
-int SetScratchFile(std::string_view path) {
-  return Guarded([&] {
-    Resolved r;
-    if (int e = Resolve(path, r, false); e != 0) return e;
-    if (r.names.empty()) return kAccessDenied;
-    const std::string host = JoinHost(r.parent, r.names.back());
-    if (host.size() > PATH_MAX) return kBadFileName;
-    g_scratchSet = 0;
-    struct stat st {};
-    if (host::Retry(host::Table().lstat, host.c_str(), &st) != 0)
-      return ErrnoToDos(errno, kFileNotFound);
-    std::memcpy(g_scratch, host.c_str(), host.size() + 1);
-    g_scratchDevice = st.st_dev;
-    g_scratchInode = st.st_ino;
-    InstallScratchHandlers();
-    g_scratchSet = 1;
-    return 0;
-  });
-}
-
-void KeepScratchFile() {
-  g_scratchSet = 0;
-}
-
-void RemoveScratchFile() {
-  if (g_scratchSet == 0) return;
-  g_scratchSet = 0;
-  // As UnlinkScratch does, through the table of host calls (that one runs in signal handlers,
-  // where only the host's own calls are safe).
-  struct stat st {};
-  if (host::Retry(host::Table().lstat, static_cast<const char*>(g_scratch), &st) != 0) return;
-  if (st.st_dev != g_scratchDevice || st.st_ino != g_scratchInode) return;
-  if (host::Retry(host::Table().unlink, static_cast<const char*>(g_scratch)) != 0) return;
-  const std::string path = g_scratch;
-  const size_t cut = path.rfind('/');
-  if (cut != std::string::npos) {
-    FolderChanged(cut == 0 ? "/" : path.substr(0, cut), path.substr(cut + 1), false);
-  }
-}
-
-int SameFile(std::string_view a, std::string_view b, bool& same) {
-  same = false;
-  return Guarded([&] {
-    Resolved ra;
-    Resolved rb;
-    if (int e = Resolve(a, ra, false); e != 0) return e;
-    if (int e = Resolve(b, rb, false); e != 0) return e;
-    if (!ra.exists || !rb.exists) return 0;
-    same = SameHostFile(ra.host, rb.host, true);
-    return 0;
-  });
-}
-
-int FileSize(std::string_view path, int64_t& size) {
-  return Guarded([&] {
-    Resolved r;
-    if (int e = Resolve(path, r, false); e != 0) return e;
-    if (!r.exists || r.isDir) return kFileNotFound;
-    struct stat st {};
-    if (host::Retry(host::Table().stat, r.host.c_str(), &st) != 0)
-      return ErrnoToDos(errno, kFileNotFound);
-    size = static_cast<int64_t>(st.st_size);
-    return 0;
-  });
-}
-
-// ---- Disk space
-// ----------------------------------------------------------------------------------
-
-DiskFree DiskFreeFromBytes(uint64_t freeBytes, uint64_t totalBytes) {
-  // The smallest cluster that keeps the free count within 16 bits: the figure DOS reports is
-  // then within one cluster of the host's (a cluster is at most 1/65535 of the free space).
-  DiskFree d;
-  uint64_t bytesPerSector = 512;
-  uint64_t sectors = (freeBytes + 65535 * bytesPerSector - 1) / (65535 * bytesPerSector);
-  while (sectors > 65535 && bytesPerSector < 32768) {
-    bytesPerSector *= 2;
-    sectors = (freeBytes + 65535 * bytesPerSector - 1) / (65535 * bytesPerSector);
-  }
-  sectors = std::clamp<uint64_t>(sectors, 1, 65535);
-  uint64_t cluster = sectors * bytesPerSector;
-  d.bytesPerSector = static_cast<uint16_t>(bytesPerSector);
-  d.sectorsPerCluster = static_cast<uint16_t>(sectors);
-  d.freeClusters = static_cast<uint16_t>(std::min<uint64_t>(freeBytes / cluster, 65535));
-  d.totalClusters = static_cast<uint16_t>(std::min<uint64_t>(totalBytes / cluster, 65535));
-  return d;
-}
-
-int DiskSpace(char letter, DiskFree& free) {
-  return Guarded([&] {
-    if (letter == 0) letter = CurrentDrive();
-    letter = Upper(letter);
-    if (!DriveExists(letter)) return kNoSuchDrive;
-    if (const auto& o = SpaceOverrides()[static_cast<size_t>(letter - 'A')]; o) {
-      free = o->registers ? o->figures : DiskFreeFromBytes(o->freeBytes, o->totalBytes);
-      return 0;
-    }
-    std::string root;
-    if (int e = DriveRoot(letter, root); e != 0) return e;
-    struct statvfs vfs {};
-    if (host::Retry(host::Table().statvfs, root.c_str(), &vfs) != 0)
-      return ErrnoToDos(errno, kDiskNotReady);
-    uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
-    free = DiskFreeFromBytes(static_cast<uint64_t>(vfs.f_bavail) * unit,
-                             static_cast<uint64_t>(vfs.f_blocks) * unit);
-    return 0;
-  });
-}
-
-void SetHostSpace(char letter, uint64_t freeBytes, uint64_t totalBytes) {
-  letter = Upper(letter);
-  if (letter < 'A' || letter > 'Z') return;
-  SpaceOverride o;
-  o.freeBytes = freeBytes;
-  o.totalBytes = totalBytes;
-  SpaceOverrides()[static_cast<size_t>(letter - 'A')] = o;
-}
-
-void SetDiskFreeRegisters(char letter, const DiskFree& registers) {
-  letter = Upper(letter);
-  if (letter < 'A' || letter > 'Z') return;
-  SpaceOverride o;
-  o.registers = true;
-  o.figures = registers;
-  SpaceOverrides()[static_cast<size_t>(letter - 'A')] = o;
-}
-
-void ClearDiskSpaceOverrides() {
-  for (auto& o : SpaceOverrides()) o.reset();
-}
-
-// ---- Fault injection
-// -----------------------------------------------------------------------------
-
-void InjectFault(FaultOp op, long n, int error) {
-  FaultState& f = Faults();
-  std::lock_guard<std::mutex> lock(f.mutex);
-  // Counting starts afresh; faults armed earlier keep their place in the sequence.
-  for (auto& armed : f.armed) armed.at -= f.counts[static_cast<size_t>(armed.op)];
-  f.counts.fill(0);
-  try {
-    if (n >= 1 && error != 0) f.armed.push_back(Fault{op, n, error});
-  } catch (const std::bad_alloc&) {
-  }
-}
-
-void ClearFaults() {
-  FaultState& f = Faults();
-  std::lock_guard<std::mutex> lock(f.mutex);
-  f.armed.clear();
-  f.counts.fill(0);
-}
-
-long OperationCount(FaultOp op) {
-  FaultState& f = Faults();
-  std::lock_guard<std::mutex> lock(f.mutex);
-  return f.counts[static_cast<size_t>(op)];
 }
 
 }  // namespace platform::dos

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,19 @@ void ForgetFolders();
 
 // The host descriptor of an open file number (its pending writes settled), -1 when none is open.
 int HostDescriptor(int number);
+
+// Runs one request of the file layer: memory that cannot be had is out of memory (kOutOfMemory),
+// and no exception leaves.
+template <typename Body>
+int Guarded(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  } catch (...) {
+    return kDeviceError;
+  }
+}
 
 // Counts one operation for the fault injection; the DOS error of a fault armed for it, else 0.
 // Safe on any thread.
