@@ -10,27 +10,13 @@
 #   bench/folders/big_folder.sh [FILES [REFS ...]]     (default: 100000 files; 2500 20000 100000)
 # Environment: VARNO_BINARY_DIR (default build/default, built when pagemend is missing),
 #              BENCH_DIR (default a temporary folder, removed afterwards), RUNS (default 5).
-set -euo pipefail
-here="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${VARNO_BINARY_DIR:-$here/build/default}"
-case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
-bin="$build/pagemend/pagemend"
-if [ ! -x "$bin" ]; then
-  (cd "$here" && cmake --preset default >/dev/null && cmake --build --preset default --target pagemend)
-fi
-[ -x /usr/bin/time ] || { echo "big_folder.sh needs /usr/bin/time (GNU time)" >&2; exit 1; }
+# shellcheck source=bench/folders/setup.sh
+source "$(dirname "$0")/setup.sh"
 runs="${RUNS:-5}"
 files="${1:-100000}"
 shift || true
 refs=("$@")
 [ ${#refs[@]} -gt 0 ] || refs=(2500 20000 100000)
-if [ -n "${BENCH_DIR:-}" ]; then
-  work="$BENCH_DIR"
-  mkdir -p "$work"
-else
-  work="$(mktemp -d "${TMPDIR:-/tmp}/pagemend-folder.XXXXXX")"
-  trap 'rm -rf "$work"' EXIT
-fi
 folder="$work/Big"
 mkdir -p "$folder"
 # The files, p0000000.gif ... (empty: only their names are looked up; each its own 8.3 name).
@@ -42,11 +28,6 @@ for i in range(n):
     if not os.path.exists(p):
         open(p, "wb").close()
 PY
-
-median() {
-  sort -g -k"$2","$2" "$1" | awk -v c="$2" '{v[NR] = $c} END {
-    if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'
-}
 
 printf '%-8s | %-8s | %8s %8s | %12s\n' "files" "refs" "wall s" "cpu s" "cpu us/ref"
 for n in "${refs[@]}"; do

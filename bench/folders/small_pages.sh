@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Many small pages, one process each: PAGES small saved pages (about 2 KB, a few image
-# references), each in a folder of its own, those folders SIBLINGS to a parent folder (10: many
-# parents of few folders; 10000: one parent of many). Every page is converted by its own pagemend
+# references), each in a folder of its own, SIBLINGS folders to a parent folder (10: many parents
+# of few folders; 10000: one parent of many; empty folders make up the number when PAGES is
+# smaller). Every page is converted by its own pagemend
 # process (pagemend page.htm < a file holding Y: Y begins; the input has run out at the delete
 # question, which keeps OLDWEB.HTM) through xargs, one at a time (-P1) and as many at once as there are
 # processors (-P$(nproc)); beside it, the same xargs runs one `dd conv=fsync` process per page
@@ -14,27 +15,13 @@
 # Environment: VARNO_BINARY_DIR (default build/default, built when pagemend is missing),
 #              BENCH_DIR (default a temporary folder, removed afterwards), PAGES (default 10000),
 #              ROUNDS (default 3), JOBS (the -P values, default "1 $(nproc)").
-set -euo pipefail
-here="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${VARNO_BINARY_DIR:-$here/build/default}"
-case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
-bin="$build/pagemend/pagemend"
-if [ ! -x "$bin" ]; then
-  (cd "$here" && cmake --preset default >/dev/null && cmake --build --preset default --target pagemend)
-fi
-[ -x /usr/bin/time ] || { echo "small_pages.sh needs /usr/bin/time (GNU time)" >&2; exit 1; }
+# shellcheck source=bench/folders/setup.sh
+source "$(dirname "$0")/setup.sh"
 pages="${PAGES:-10000}"
 rounds="${ROUNDS:-3}"
 jobs="${JOBS:-1 $(nproc)}"
 siblings=("$@")
 [ ${#siblings[@]} -gt 0 ] || siblings=(10 10000)
-if [ -n "${BENCH_DIR:-}" ]; then
-  work="$BENCH_DIR"
-  mkdir -p "$work"
-else
-  work="$(mktemp -d "${TMPDIR:-/tmp}/pagemend-pages.XXXXXX")"
-  trap 'rm -rf "$work"' EXIT
-fi
 printf 'Y' > "$work/yes"
 export bin yes="$work/yes"
 
@@ -53,6 +40,10 @@ with open(os.path.join(root, "folders"), "w") as folders:
         with open(os.path.join(folder, "page.orig"), "w") as f:
             f.write(page)
         folders.write(folder + "\n")
+# Fewer pages than siblings: empty folders stand in for the others.
+for g in range((pages + siblings - 1) // siblings):
+    for k in range(pages - g * siblings, siblings):
+        os.makedirs(os.path.join(root, "Group%d" % g, "Other%d" % k), exist_ok=True)
 PY
 }
 
@@ -73,11 +64,6 @@ batch() {
   fi
   /usr/bin/time -o "$work/time" -f "%e %U %S" xargs -P"$p" -I{} sh -c "$cmd" _ {} < "$list"
   awk '{printf "%.3f %.3f\n", $1, $2 + $3}' "$work/time" >> "$into"
-}
-
-median() {
-  sort -g | awk '{v[NR] = $1} END {
-    if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
 printf '%-9s | %-4s | %-17s | %-17s | %s\n' "siblings" "-P" "pagemend / page" "dd fsync / page" \
@@ -102,7 +88,7 @@ for s in "${siblings[@]}"; do
     paste "$work/t-pagemend" "$work/t-dd" |
       awk -v n="$pages" '{print $1 * 1000 / n, $2 * 1000 / n, $3 * 1000 / n, $4 * 1000 / n,
                               $1 / ($3 > 0 ? $3 : 0.001), $2 / ($4 > 0 ? $4 : 0.001)}' > "$work/t-all"
-    col() { awk -v c="$1" '{print $c}' "$work/t-all" | median; }
+    col() { median "$work/t-all" "$1"; }
     printf '%-9s | %-4s | %8.3f %8.3f | %8.3f %8.3f | %6.2f %6.2f\n' "$s" "$p" "$(col 1)" "$(col 2)" \
       "$(col 3)" "$(col 4)" "$(col 5)" "$(col 6)"
   done
