@@ -1,6 +1,7 @@
 // Exit statuses of the converter and the report of a failed file operation.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ inline constexpr int kExitTooManyBackups = 12;  // OLDWEB.HTM and OLDWEB1.HTM ..
 inline constexpr int kExitUsage = 13;        // an unknown option, or --plan/--files without a page
 inline constexpr int kExitPlanClashes = 14;  // --plan: two files would get the same short name
 inline constexpr int kExitCopyFailed = 15;   // --files: converted, but a file could not be copied
+
+extern int16_t StatusRow;  // row of the status line (10)
 
 // The page's path as the user typed it, for the lines on standard error.
 extern std::string TypedPagePath;
@@ -55,6 +58,13 @@ std::string FileFailureLine(FileStep step, const std::string& file, int error);
 // colours in force, prints `message` at column 5 in white on red, moves to the next line, sounds
 // the bell and pauses `seconds` (or until a key).
 void ShowStatusError(const std::string& message, float seconds);
+
+// Ends the program with `status`: first the end step, if one is set, then the screen cleared,
+// grey on black set, every open file closed.
+[[noreturn]] void EndConverter(int status = 0);
+// What EndConverter does first (nullptr: nothing): while a page is converted, the conversion's
+// own end (no worker reading the page, what was consumed written to BWTEMP.WEB).
+void SetEndStep(void (*step)());
 
 // ShowStatusError, the error line for `line`, then the end with `status` (EndConverter).
 [[noreturn]] void StatusFailure(const std::string& message, const std::string& line, float seconds,

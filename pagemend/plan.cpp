@@ -8,9 +8,9 @@
 #include <set>
 #include <utility>
 
+#include "pagemend/conversion.h"
 #include "pagemend/failures.h"
 #include "pagemend/reference_rules.h"
-#include "pagemend/run_flow.h"
 #include "pagemend/tag_reader.h"
 #include "platform/dos.h"
 #include "varnolib/handoff/shell.h"
@@ -153,19 +153,39 @@ std::string Plural(int n, const char* one, const char* many) {
 
 namespace {
 
-// MakeFilePlan's work; throws std::bad_alloc when memory cannot be had.
-int MakeFilePlanOrThrow(const std::string& pagePath, FilePlan& plan) {
-  plan = FilePlan{};
-  const size_t slash = pagePath.find_last_of('\\');
-  plan.pageDir = slash == std::string::npos ? "" : pagePath.substr(0, slash);
-  if (plan.pageDir.size() == 2 && plan.pageDir[1] == ':') plan.pageDir += '\\';
-  std::string page;
-  if (int e = ReadWhole(kPlanFile, pagePath, page); e != 0) return e;
+// A name plan that gives no reference a new name: a reading of the page that only looks.
+class NoNames final : public ReferenceNamer {
+ public:
+  bool Name(std::string_view, std::string_view&, bool&) const override { return false; }
+};
 
-  // A page names the same file many times: each reference is looked up on the disk once.
-  std::map<std::string, std::string, std::less<>> sourceOf;
-  ForEachReference(page, [&plan, &sourceOf](const FoundReference& found) {
-    const NamePlan name = PlanReference(found.value);
+// Reads the page open as DOS file `number` once, a window at a time, and tells `sink` of every
+// reference in it. 0 or the DOS error of the reading.
+int ReadReferences(int number, ReferenceSink& sink) {
+  static const NoNames kNoNames;
+  Converter c;
+  if (int e = dos::Length(number, c.pageLength); e != 0) return e;
+  c.namer = &kNoNames;
+  c.sink = &sink;
+  c.page.file = number;
+  c.page.failuresToCaller = true;
+  c.page.Start(Tuning.readBuffer, 1);
+  c.writer.SetFile(0);
+  c.writer.Use(c.output, 1);
+  try {
+    conversion::RunSteps(c, c.pageLength);
+  } catch (const page_io::ReadFailed& failed) {
+    return failed.error;
+  }
+  return 0;
+}
+
+// Each reference the conversion rewrites becomes an entry of the plan, its file looked up.
+class PlanSink final : public ReferenceSink {
+ public:
+  explicit PlanSink(FilePlan& plan) : plan_(plan) {}
+  void Found(const FoundReference& found) override {
+    const NamePlan name = RewriteReference(found.value);
     if (!name.rewritten) return;
     PlannedReference ref;
     ref.tag = std::string(found.tag);
@@ -173,18 +193,36 @@ int MakeFilePlanOrThrow(const std::string& pagePath, FilePlan& plan) {
     ref.reference = std::string(found.value);
     ref.newName = name.newName;
     ref.counted = name.counted;
-    auto known = sourceOf.find(found.value);
-    if (known == sourceOf.end()) {
-      std::string source = ResolveReference(plan.pageDir, found.value);
+    auto known = sourceOf_.find(found.value);
+    if (known == sourceOf_.end()) {
+      std::string source = ResolveReference(plan_.pageDir, found.value);
       if (!source.empty() && !IsFile(source)) source.clear();
-      known = sourceOf.emplace(std::string(found.value), std::move(source)).first;
+      known = sourceOf_.emplace(std::string(found.value), std::move(source)).first;
     }
     if (!known->second.empty()) {
       ref.file = PlannedReference::File::kFound;
       ref.source = known->second;
     }
-    plan.references.push_back(std::move(ref));
-  });
+    plan_.references.push_back(std::move(ref));
+  }
+
+ private:
+  FilePlan& plan_;
+  // A page names the same file many times: each reference is looked up on the disk once.
+  std::map<std::string, std::string, std::less<>> sourceOf_;
+};
+
+// MakeFilePlan's work; throws std::bad_alloc when memory cannot be had.
+int MakeFilePlanOrThrow(const std::string& pagePath, FilePlan& plan) {
+  plan = FilePlan{};
+  const size_t slash = pagePath.find_last_of('\\');
+  plan.pageDir = slash == std::string::npos ? "" : pagePath.substr(0, slash);
+  if (plan.pageDir.size() == 2 && plan.pageDir[1] == ':') plan.pageDir += '\\';
+  if (int e = dos::Open(kPlanFile, pagePath, dos::OpenMode::kInput); e != 0) return e;
+  PlanSink sink(plan);
+  const int read = ReadReferences(kPlanFile, sink);
+  const int closed = dos::Close(kPlanFile);
+  if (read != 0 || closed != 0) return read != 0 ? read : closed;
 
   // Short names that two different files would get (without case, as DOS compares them),
   // counting a different file that already stands under the name in the page's folder.
@@ -216,8 +254,7 @@ int MakeFilePlanOrThrow(const std::string& pagePath, FilePlan& plan) {
 }  // namespace
 
 int MakeFilePlan(const std::string& pagePath, FilePlan& plan) {
-  // One entry per reference, and the whole page read at once: a large page's plan may need more
-  // memory than the host gives.
+  // One entry per reference: a large page's plan may need more memory than the host gives.
   try {
     return MakeFilePlanOrThrow(pagePath, plan);
   } catch (const std::bad_alloc&) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "pagemend/page_path.h"
+
 namespace pagemend {
 
 struct PlannedReference {
@@ -34,7 +36,8 @@ struct FilePlan {
   std::vector<std::string> notes;  // one line per file skipped or not copied
 };
 
-// Reads the page (a DOS path) and plans its references. 0, or the DOS error of reading the page.
+// Reads the page (a DOS path) once through the converter's loop, a window at a time, and plans
+// its references. 0, or the DOS error of reading the page.
 int MakeFilePlan(const std::string& pagePath, FilePlan& plan);
 
 // The plan as --plan prints it: a header line, then one tab-separated line per reference (tag,
@@ -49,7 +52,6 @@ bool HasClashes(const FilePlan& plan);
 void CopyPlannedFiles(FilePlan& plan);
 // --plan: plans the page named and fills `out` with its table. The exit status: 0, or
 // kExitPlanClashes, or kExitNoPage / kExitReadFailed with the error line recorded.
-struct PageArgument;
 int RunPlan(const PageArgument& page, std::string& out);
 
 // "Files: 3 copied, 1 already there, 2 missing, 1 clash, 0 failed"

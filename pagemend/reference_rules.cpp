@@ -128,7 +128,7 @@ bool ShortenShort(const char* b, size_t size, ShortName& name) {
 }
 #endif
 
-bool ShortenReference(std::string_view reference, size_t readable, ShortName& name) {
+bool RewriteReference(std::string_view reference, size_t readable, ShortName& name) {
 #if defined(__SSE2__)
   if (reference.size() <= 64 && readable >= kRoom) {
     return ShortenShort(reference.data(), reference.size(), name);
@@ -167,10 +167,10 @@ bool ShortenReference(std::string_view reference, size_t readable, ShortName& na
   return true;
 }
 
-NamePlan PlanReference(std::string_view reference) {
+NamePlan RewriteReference(std::string_view reference) {
   NamePlan plan;
   ShortName name;
-  if (!ShortenReference(reference, name)) return plan;
+  if (!RewriteReference(reference, name)) return plan;
   plan.rewritten = true;
   plan.newName.assign(name.view());
   plan.counted = name.counted;

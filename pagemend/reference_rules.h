@@ -36,7 +36,7 @@ struct NamePlan {
   bool counted = false;    // whether the change count grows
 };
 
-NamePlan PlanReference(std::string_view reference);
+NamePlan RewriteReference(std::string_view reference);
 
 // The same plan without a string, for the converter's loop: the new name is at most
 // kLongestName bytes long.
@@ -50,9 +50,19 @@ struct ShortName {
 // False when the reference stays as it is. `readable` (at least the reference's size) bytes may
 // be read from reference.data() on: where more than the reference is there, the searches in it
 // are quicker.
-bool ShortenReference(std::string_view reference, size_t readable, ShortName& name);
-inline bool ShortenReference(std::string_view reference, ShortName& name) {
-  return ShortenReference(reference, reference.size(), name);
+bool RewriteReference(std::string_view reference, size_t readable, ShortName& name);
+inline bool RewriteReference(std::string_view reference, ShortName& name) {
+  return RewriteReference(reference, reference.size(), name);
 }
+
+// A name plan other than the one above, handed to the converter: what a reference becomes.
+class ReferenceNamer {
+ public:
+  virtual ~ReferenceNamer() = default;
+  // False when the reference stays as it is; otherwise `name` receives what takes its place (its
+  // bytes stay valid until the next call) and `counted` whether the change count grows. Called
+  // from the worker threads too, at once: it must not change shared state.
+  virtual bool Name(std::string_view reference, std::string_view& name, bool& counted) const = 0;
+};
 
 }  // namespace pagemend

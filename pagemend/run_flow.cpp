@@ -20,7 +20,6 @@ std::string PagePath;
 std::string PageName;
 std::string TempPath;
 std::string BackupName;
-int16_t StatusRow = 10;
 
 namespace {
 
@@ -36,6 +35,8 @@ constexpr char kOldName[] = "OLDWEB.HTM";
 std::string PageFile;
 dos::FileStamp OpenedStamp;
 RunOptions Options;
+// The run's conversion.
+Converter Conversion;
 
 // Where the questions and the DONE screen put what they show.
 constexpr int16_t kBackupRow = 18;
@@ -175,18 +176,6 @@ void ShowDoneScreen() {
 
 }  // namespace
 
-std::string JoinPath(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '\\') return dir + name;
-  return dir + "\\" + name;
-}
-
-std::string InCapitals(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
-
 PageArgument ReadPageArgument(const std::vector<std::string>& args, const std::string& hostFolder) {
   PageArgument page;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -276,7 +265,7 @@ void FinishConversion() {
   dos::FileStamp now;
   int error = dos::StampOf(kPageFile, now);
   if (error != 0) FileFailure(FileStep::kRead, "the page", error);
-  if (now != OpenedStamp || now.size != PageLength) {
+  if (now != OpenedStamp || now.size != Conversion.pageLength) {
     StatusFailure(" ERROR: The page changed while it was converted.  Program terminated. ",
                   "the page changed while it was converted (nothing was changed; start again)",
                   3.0f, kExitReadFailed);
@@ -434,23 +423,25 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
   platform::Locate(StatusRow, 5);
   platform::Print("Checking file ");
   varnolib::PrintHighlighted(4, FitPath(PagePath, kProgressPathWidth));
-  PositionRow = static_cast<int16_t>(StatusRow + 2);
-  platform::Locate(PositionRow, 5);
+  Converter& c = Conversion;
+  c = Converter{};
+  c.places.positionRow = static_cast<int16_t>(StatusRow + 2);
+  platform::Locate(c.places.positionRow, 5);
   platform::Print("Reading character position:  ");
-  PositionColumn = static_cast<int16_t>(platform::CursorCol());
-  ChangesRow = static_cast<int16_t>(PositionRow + 2);
-  platform::Locate(ChangesRow, 5);
+  c.places.positionColumn = static_cast<int16_t>(platform::CursorCol());
+  c.places.changesRow = static_cast<int16_t>(c.places.positionRow + 2);
+  platform::Locate(c.places.changesRow, 5);
   platform::Print("Changes made:  ");
-  ChangesColumn = static_cast<int16_t>(platform::CursorCol());
+  c.places.changesColumn = static_cast<int16_t>(platform::CursorCol());
   platform::SetColors(ColorScheme[2], DarkScheme[9]);
   platform::Print(" 0 ");
 
   int error = dos::Open(kPageFile, PageFile, dos::OpenMode::kInput);
   if (error != 0) FileFailure(FileStep::kOpen, "the page", error);
-  error = dos::Length(kPageFile, PageLength);
+  error = dos::Length(kPageFile, c.pageLength);
   if (error == 0) error = dos::StampOf(kPageFile, OpenedStamp);
   if (error != 0) FileFailure(FileStep::kRead, "the page", error);
-  if (PageLength == 0) {
+  if (c.pageLength == 0) {
     StatusFailure(" File size = 0.  Program terminated. ", "the page is empty", 3.0f,
                   kExitEmptyPage);
   }
@@ -462,9 +453,7 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
   // Until the conversion is whole, BWTEMP.WEB goes with the program however it ends.
   dos::SetScratchFile(TempPath);
 
-  ChangeCount = 0;
-  ReadPos = 0;
-  ConvertPage();
+  ConvertPage(c);
   FinishConversion();
   EndConverter(kExitConverted);
 }

@@ -26,6 +26,7 @@ struct Converted {
   int status = 0;
   std::string output;
   int64_t changes = 0;
+  int64_t readPos = 0;  // the last byte consumed
 };
 
 class Converter {
@@ -50,19 +51,15 @@ class Converter {
     EXPECT_EQ(platform::dos::Open(pagemend::kTempFile, "C:\\BWTEMP.WEB",
                                   platform::dos::OpenMode::kOutput),
               0);
-    pagemend::PageLength = static_cast<int64_t>(page.size());
-    pagemend::ReadPos = 0;
-    pagemend::ChangeCount = 0;
-    pagemend::PositionRow = 12;
-    pagemend::PositionColumn = 34;
-    pagemend::ChangesRow = 14;
-    pagemend::ChangesColumn = 20;
+    pagemend::Converter conversion;
+    conversion.pageLength = static_cast<int64_t>(page.size());
     platform::SetColors(15, 4);
     Converted c;
-    c.status = RunCode([] { pagemend::ConvertPage(); });
-    c.changes = pagemend::ChangeCount;
+    c.status = RunCode([&conversion] { pagemend::ConvertPage(conversion); });
+    c.changes = conversion.changeCount;
+    c.readPos = conversion.readPos;
     if (c.status == -1) {
-      EXPECT_EQ(pagemend::ReadPos, pagemend::PageLength);
+      EXPECT_EQ(conversion.readPos, conversion.pageLength);
       EXPECT_TRUE(platform::dos::IsOpen(pagemend::kPageFile));
       EXPECT_TRUE(platform::dos::IsOpen(pagemend::kTempFile));
     }
@@ -537,7 +534,7 @@ TEST_F(RewriterTest, QuitKeepsTheOutputOfTheStepsMade) {
     TypeAt(36000.05, "Y");
     const Converted got = Convert(markup.page);
     EXPECT_EQ(got.status, pagemend::kExitQuit);
-    const int64_t consumed = pagemend::ReadPos;
+    const int64_t consumed = got.readPos;
     EXPECT_GT(consumed, 0);
     EXPECT_LT(consumed, static_cast<int64_t>(markup.page.size()) / 2);
     const rewriter_model::Step* last = nullptr;
