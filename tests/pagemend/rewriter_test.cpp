@@ -42,8 +42,10 @@ class Converter {
     disk_.reset();
   }
 
-  // Converts `page` through ConvertPage with the files opened as the run flow opens them.
-  Converted Convert(const std::string& page) {
+  // Converts `page` through ConvertPage with the files opened as the run flow opens them, with
+  // the name plan and the sink given (none: the single page plan, no sink).
+  Converted Convert(const std::string& page, const pagemend::ReferenceNamer* namer = nullptr,
+                    pagemend::ReferenceSink* sink = nullptr) {
     disk_->Write("PAGE.HTM", page);
     EXPECT_EQ(
         platform::dos::Open(pagemend::kPageFile, "C:\\PAGE.HTM", platform::dos::OpenMode::kInput),
@@ -53,6 +55,8 @@ class Converter {
               0);
     pagemend::Converter conversion;
     conversion.pageLength = static_cast<int64_t>(page.size());
+    conversion.namer = namer;
+    conversion.sink = sink;
     platform::SetColors(15, 4);
     Converted c;
     c.status = RunCode([&conversion] { pagemend::ConvertPage(conversion); });
@@ -315,6 +319,82 @@ TEST_P(EveryWay, ConvertsEveryCase) {
     EXPECT_EQ(got.status, -1) << c.what;
     EXPECT_EQ(got.output, c.output) << c.what;
     EXPECT_EQ(got.changes, c.changes) << c.what;
+  }
+}
+
+// A name plan handed to the converter: a table of references and what they become.
+class TableNamer final : public pagemend::ReferenceNamer {
+ public:
+  bool Name(std::string_view reference, std::string_view& name, bool& counted) const override {
+    for (const auto& [from, to, count] : kTable) {
+      if (reference == from) {
+        name = to;
+        counted = count;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Entry {
+    std::string_view from, to;
+    bool counted;
+  };
+  static constexpr Entry kTable[] = {{"pics/Long Picture.png", "LONGPI_2.PNG", true},
+                                     {"same.gif", "same.gif", false},
+                                     {"dir/x.gif", "../x.gif", false}};
+};
+
+// The references get the names of the plan handed over (longer or shorter, counted or not), in
+// pieces too; those it does not name stay, whatever the single page plan would make of them.
+TEST_P(EveryWay, NamesWithThePlanHandedOver) {
+  if (GetParam().model) return;
+  const TableNamer namer;
+  const std::string page = "<p>" + Img("pics/Long Picture.png") + Img("LongPicture.gif") +
+                           Href("same.gif") + "<a href='dir/x.gif'>" + Img("pics/Long Picture.png");
+  pagemend::Tuning = GetParam().tuning;
+  const Converted got = converter_.Convert(page, &namer);
+  EXPECT_EQ(got.status, -1);
+  EXPECT_EQ(got.output, "<p>" + Img("LONGPI_2.PNG") + Img("LongPicture.gif") + Href("same.gif") +
+                            "<a href='../x.gif'>" + Img("LONGPI_2.PNG"));
+  EXPECT_EQ(got.changes, 2);
+}
+
+std::string RandomPage(std::mt19937& rng);
+
+// A sink handed to the converter hears of every reference, with its tag, attribute, quoting and
+// place, as the reader of a whole page in memory finds them, however small the window; the output
+// is the conversion's all the same.
+TEST(ConverterSink, HearsEveryReferenceInPageOrder) {
+  struct Heard final : pagemend::ReferenceSink {
+    std::vector<std::string> lines;
+    void Found(const pagemend::FoundReference& r) override {
+      lines.push_back(std::string(r.tag) + "|" + std::string(r.attribute) + "|" +
+                      std::string(r.value) + "|" + std::to_string(r.valueOffset) + "|" +
+                      (r.quote == 0 ? '0' : r.quote));
+    }
+  };
+  std::mt19937 rng(23);
+  std::string page;
+  while (page.size() < 6000) {
+    page += RandomPage(rng) + "<frame\nSRC='a/LongFrame.html'>" + Href("x y.htm#z") +
+            "<body background=Tile.gif>";
+  }
+  Heard whole;
+  pagemend::ForEachReference(page, [&whole](const pagemend::FoundReference& r) { whole.Found(r); });
+  ASSERT_GT(whole.lines.size(), 100u);
+  for (const size_t window : {size_t{8}, size_t{13}, size_t{64 * 1024}}) {
+    SCOPED_TRACE(window);
+    Converter converter;
+    pagemend::Tuning = OneThread(window, 7, 5);
+    // Pieces are not used with a sink: its references come in page order.
+    pagemend::Tuning.pieceBytes = 16;
+    pagemend::Tuning.pieceWorkers = 2;
+    Heard heard;
+    const Converted got = converter.Convert(page, nullptr, &heard);
+    EXPECT_EQ(got.output, rewriter_model::Rewrite(page).out);
+    EXPECT_EQ(heard.lines, whole.lines);
   }
 }
 
