@@ -1,8 +1,11 @@
 // pagemend: converts a saved web page so that its image and page references name short local
 // files.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pagemend/failures.h"
@@ -78,6 +81,15 @@ constexpr char kUsage[] =
     "  40  the screen is in a 40-column mode\n"
     "In every error case the page keeps its name and its contents.\n";
 
+// Writes every byte of `text` to standard output and flushes it; false, with a line on standard
+// error, when it could not be written (a full disk, a closed output).
+bool WriteOutput(std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && written && std::ferror(stdout) == 0) return true;
+  std::fprintf(stderr, "pagemend: cannot write the output (%s)\n", std::strerror(errno));
+  return false;
+}
+
 // The lines the run left for after the screen: written once the terminal is given back.
 void WriteEndLines() {
   for (const std::string& line : pagemend::OutputLines) std::printf("%s\n", line.c_str());
@@ -102,11 +114,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
+      return WriteOutput(kUsage) ? 0 : pagemend::kExitWriteFailed;
     } else if (arg == "-V" || arg == "--version") {
-      std::printf("pagemend %s\n", PAGEMEND_VERSION);
-      return 0;
+      return WriteOutput("pagemend " PAGEMEND_VERSION "\n") ? 0 : pagemend::kExitWriteFailed;
     } else if (arg == "--plan") {
       plan = true;
     } else if (arg == "--files") {
@@ -122,10 +132,9 @@ int main(int argc, char** argv) {
     if (page.typed.empty()) UsageError("--plan needs a page");
     std::string table;
     const int status = pagemend::RunPlan(page, table);
-    std::fputs(table.c_str(), stdout);
-    std::fflush(stdout);
+    const bool written = WriteOutput(table);
     WriteEndLines();
-    return status;
+    return written ? status : pagemend::kExitWriteFailed;
   }
   std::atexit(WriteEndLines);
   platform::StartForUser();

@@ -1,6 +1,8 @@
 // The converter's run flow.
 #include "pagemend/run_flow.h"
 
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "pagemend/converter.h"
@@ -35,8 +37,37 @@ constexpr char kOldName[] = "OLDWEB.HTM";
 std::string PageFile;
 dos::FileStamp OpenedStamp;
 RunOptions Options;
-// The run's conversion.
+// The run's conversion, and with --files the plan of the files the page refers to and the names
+// the conversion gives their references.
 Converter Conversion;
+FilePlan Plan;
+std::unique_ptr<FilesNamer> Namer;
+
+// --files: the files the page refers to, worked out before the conversion. A failure ends the run
+// as any other read failure, and a reference that would reach another file than it reaches now
+// stops it: BWTEMP.WEB goes with the program, the page stays as it was.
+void PlanFiles() {
+  Plan = FilePlan{};
+  if (int error = MakeFilePlan(PageFile, Plan); error != 0) {
+    FileFailure(FileStep::kRead, "the page", error);
+  }
+  if (HasClashes(Plan)) {
+    int clashes = 0;
+    for (const PlannedReference& ref : Plan.references) {
+      if (ref.file != PlannedReference::File::kClash) continue;
+      ++clashes;
+      ReportError("clash: " + EscapeField(ref.reference) + " would become " +
+                  EscapeField(ref.newName) + ", the name of another file");
+    }
+    StatusFailure(" ERROR: Files would share a short name.  Nothing was changed. ",
+                  std::to_string(clashes) +
+                      " reference(s) would reach another file than they reach now (nothing was "
+                      "changed); pagemend --site gives such files names of their own",
+                  3.0f, kExitPlanClashes);
+  }
+  Namer = std::make_unique<FilesNamer>(Plan);
+  Conversion.namer = Namer.get();
+}
 
 // Where the questions and the DONE screen put what they show.
 constexpr int16_t kBackupRow = 18;
@@ -277,14 +308,6 @@ void FinishConversion() {
   if (error != 0) FileFailure(FileStep::kClose, kTempName, error);
   error = dos::Close(kPageFile);
   if (error != 0) FileFailure(FileStep::kClose, "the page", error);
-  // The files the page refers to, worked out from the page before it is swapped away. A failure
-  // here ends the run as any other read failure: BWTEMP.WEB goes, the page stays as it was.
-  FilePlan plan;
-  if (Options.copyFiles) {
-    error = MakeFilePlan(PageFile, plan);
-    if (error != 0) FileFailure(FileStep::kRead, "the page", error);
-  }
-
   // From here on BWTEMP.WEB is a whole conversion on the disk: it stays when the swap fails.
   dos::KeepScratchFile();
 
@@ -312,6 +335,7 @@ void FinishConversion() {
 
   ShowDoneScreen();
   if (Options.copyFiles) {
+    FilePlan& plan = Plan;
     CopyPlannedFiles(plan);
     const std::string summary = FilesSummary(plan);
     platform::Locate(kFilesRow, 1);
@@ -321,6 +345,11 @@ void FinishConversion() {
     PrintAt(kFilesRow, 1, (" " + summary + ". ").substr(0, 80));
     OutputLines.push_back(summary);
     for (const std::string& note : plan.notes) OutputLines.push_back(note);
+    for (const PlannedReference& ref : plan.references) {
+      if (ref.file == PlannedReference::File::kOutside) {
+        ReportError("not copied, outside the page's folder: " + EscapeField(ref.reference));
+      }
+    }
     if (plan.failed > 0) ReportError("could not copy " + std::to_string(plan.failed) + " file(s)");
   }
 
@@ -332,7 +361,7 @@ void FinishConversion() {
   int16_t arrowMode = 0;
   varnolib::ChooseYesNo(answer, arrowMode, arrow);
   if (answer == "Y") varnolib::DeleteIfPresent(varnolib::StartDir, kOldName);
-  if (Options.copyFiles && plan.failed > 0) EndConverter(kExitCopyFailed);
+  if (Options.copyFiles && Plan.failed > 0) EndConverter(kExitCopyFailed);
 }
 
 void RunConverter(const std::string& commandTail) {
@@ -370,6 +399,16 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
     if (result == varnolib::kResultAbort) PagePath.clear();
   } else {
     PagePath.clear();
+  }
+  // Only a regular file is a page: a FIFO or a device under the name is not found (and is never
+  // opened, so nothing waits for it).
+  if (!PagePath.empty()) {
+    std::string dir = PagePath, name = PagePath;
+    varnolib::SplitPath(name, dir);
+    int64_t size = 0;
+    if (dos::FileSize(JoinPath(dir, argument.entry.empty() ? name : argument.entry), size) != 0) {
+      PagePath.clear();
+    }
   }
   platform::Locate(StatusRow, 5);
   if (PagePath.empty()) {
@@ -452,6 +491,7 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
   if (error != 0) FileFailure(FileStep::kOpen, kTempName, error);
   // Until the conversion is whole, BWTEMP.WEB goes with the program however it ends.
   dos::SetScratchFile(TempPath);
+  if (Options.copyFiles) PlanFiles();
 
   ConvertPage(c);
   FinishConversion();
