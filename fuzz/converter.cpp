@@ -6,8 +6,9 @@
 // BWTEMP.WEB the model's output of the steps up to the last byte consumed.
 //
 // Input: byte 0 picks the read buffer, write buffer and poll stretch; byte 1 picks the keys
-// (none, a stray key, ESC then N, ESC then Y) and the poll they arrive at; the two together pick
-// how the page is cut into pieces for the worker threads; the rest is the page.
+// (none, a stray key, ESC then N, ESC then Y) and the poll they arrive at, and how long a
+// reference value may be before it is planned from its digest; the two together pick how the page
+// is cut into pieces for the worker threads; the rest is the page.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -92,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   pagemend::Converter conversion;
   conversion.pageLength = static_cast<int64_t>(page.size());
+  // Reference values longer than a few bytes planned from their digest, now and then.
+  static const size_t kLongest[] = {1024 * 1024, 3, 17, 1024 * 1024};
+  conversion.longestValue = kLongest[(keys >> 4) & 0x03];
   const int status =
       platform::headless::RunProgram([&conversion] { pagemend::ConvertPage(conversion); });
   const int64_t readPos = conversion.readPos;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "pagemend/byte_search.h"
@@ -70,6 +71,165 @@ void TellAndRename(Converter& c, int64_t y, size_t n, bool ends) {
                       });
 }
 
+// The step of a tag that outgrows the window (c.readPos is y - 1), read as ReadTag reads it but
+// attribute by attribute, the window sliding along: only the bytes from `keep` on stay in view
+// (the attribute name being read, a reference value up to c.longestValue bytes), so a tag of any
+// length, a quote that never closes included, takes no more memory than the window.
+void ConvertLongTag(Converter& c, int64_t y) {
+  const int64_t last = c.pageLength;
+  page_io::PageWindow& page = c.page;
+  int64_t keep = y;  // the first byte that must stay in view
+  std::string tagName, attribute;
+  // Whether position `at` is on the page; it is then in view.
+  const auto have = [&](int64_t at) {
+    if (at > last) return false;
+    if (at >= page.End()) page.Refill(c.writer, at + 1, keep, last);
+    return true;
+  };
+  const auto byte = [&](int64_t at) { return *page.At(at); };
+  // The first position from `at` on whose byte `stops`, or last + 1; the window follows along
+  // (the bytes passed over stay in view when `hold`).
+  const auto skip = [&](int64_t at, bool hold, auto stops) {
+    for (;;) {
+      if (!have(at)) return last + 1;
+      const char* const p = page.At(at);
+      const size_t n = static_cast<size_t>(page.End() - at);
+      size_t k = 0;
+      while (k < n && !stops(p[k])) ++k;
+      at += static_cast<int64_t>(k);
+      if (k < n) return at;
+      if (!hold) keep = at;
+    }
+  };
+  const auto is = [](uint8_t classes) {
+    return [classes](char ch) { return tag_reader::kClasses.Is(ch, classes); };
+  };
+  const auto isNot = [](uint8_t classes) {
+    return [classes](char ch) { return !tag_reader::kClasses.Is(ch, classes); };
+  };
+  // A reference value from `from` on, up to the byte that `stops` it: renamed, and its end (or
+  // last + 1 when the page ends first: a quoted one, `quote` not 0, is then no reference).
+  const auto reference = [&](int64_t from, char quote, auto stops) {
+    const bool closed = quote != '\0';
+    keep = from;
+    int64_t at = from;
+    const bool digest = c.namer == nullptr && c.sink == nullptr;
+    for (;;) {
+      if (!have(at)) break;
+      const char* const p = page.At(at);
+      const size_t n = static_cast<size_t>(page.End() - at);
+      size_t k = 0;
+      while (k < n && !stops(p[k])) ++k;
+      at += static_cast<int64_t>(k);
+      if (k < n) break;
+      if (digest && static_cast<uint64_t>(at - from) > c.longestValue) {
+        // Too long to keep: on from a digest of it, the bytes read again should they stay.
+        page.Emit(c.writer, from);
+        ReferenceDigest plan;
+        plan.Feed(page.At(from), static_cast<size_t>(at - from));
+        for (;;) {
+          page.Forget(at);
+          keep = at;
+          if (!have(at)) break;
+          const char* const q = page.At(at);
+          const size_t m = static_cast<size_t>(page.End() - at);
+          size_t j = 0;
+          while (j < m && !stops(q[j])) ++j;
+          plan.Feed(q, j);
+          at += static_cast<int64_t>(j);
+          if (j < m) break;
+        }
+        page.Forget(at);
+        ShortName name;
+        const bool ends = at > last;
+        if ((ends && closed) || !plan.Finish(name)) {
+          page.EmitFromFile(c.writer, from, at);
+        } else {
+          c.changesDue = true;
+          if (name.counted) ++c.changeCount;
+          c.writer.Put(name.bytes.data(), name.size);
+        }
+        // The byte that ended the value back in view.
+        keep = at;
+        have(at);
+        return at;
+      }
+    }
+    if (at <= last || !closed) {
+      const int64_t to = std::min(at, last + 1);
+      if (c.sink != nullptr) {
+        FoundReference found;
+        found.tag = tagName;
+        found.attribute = attribute;
+        found.value = std::string_view(page.At(from), static_cast<size_t>(to - from));
+        found.valueOffset = from - 1;
+        found.quote = quote;
+        c.sink->Found(found);
+      }
+      Rename(c, from, to);
+    }
+    keep = at;
+    return at;
+  };
+
+  // A sink is told the tag's name and the attribute's with each reference: both are kept.
+  int64_t i = skip(y + 2, c.sink != nullptr, is(tag_reader::kTagName));
+  if (c.sink != nullptr) tagName.assign(page.At(y + 1), static_cast<size_t>(i - y - 1));
+  for (;;) {
+    keep = i;
+    i = skip(i, false, isNot(tag_reader::kBetween));
+    if (i > last) break;
+    if (byte(i) == '>') {
+      c.readPos = i;
+      return;
+    }
+    // The attribute's name: its first byte may be an "=". Only a name of a few bytes can be that
+    // of a reference, so only so many are kept in view.
+    const int64_t nameFrom = i;
+    keep = nameFrom;
+    bool named = false;
+    for (i = nameFrom + 1; i <= nameFrom + 11 && have(i) &&
+                           !tag_reader::kClasses.Is(byte(i), tag_reader::kAttributeName);
+         ++i) {
+    }
+    if (i <= nameFrom + 11) {
+      const size_t length = static_cast<size_t>(i - nameFrom);
+      named = tag_reader::IsReferenceName(page.At(nameFrom), length,
+                                          static_cast<size_t>(page.End() - nameFrom));
+      if (named) attribute.assign(page.At(nameFrom), length);
+    } else {
+      i = skip(i, false, is(tag_reader::kAttributeName));
+    }
+    keep = i;
+    i = skip(i, false, isNot(tag_reader::kBlank));
+    if (i > last) break;
+    if (byte(i) != '=') continue;  // no value
+    i = skip(i + 1, false, isNot(tag_reader::kBlank));
+    if (i > last) break;
+    const char quote = byte(i);
+    if (quote == '"' || quote == '\'') {
+      const auto closes = [quote](char ch) { return ch == quote; };
+      const int64_t to = named ? reference(i + 1, quote, closes) : skip(i + 1, false, closes);
+      if (to > last) break;  // never closed: no reference
+      i = to + 1;
+      continue;
+    }
+    if (quote == '>') {
+      c.readPos = i;
+      return;
+    }
+    // An unquoted value: its first byte is neither a blank nor a ">".
+    const auto ends = is(tag_reader::kUnquoted);
+    i = named ? reference(i, '\0', ends) : skip(i + 1, false, ends);
+    if (i > last) break;
+    if (byte(i) == '>') {
+      c.readPos = i;
+      return;
+    }
+  }
+  c.readPos = last;  // the tag runs to the page's end
+}
+
 // The step of the tag whose "<" is at y (c.readPos is y - 1).
 void ConvertTag(Converter& c, int64_t y) {
   // The references are acted on once the whole tag is in view: noted while it is read, or, for a
@@ -104,7 +264,12 @@ void ConvertTag(Converter& c, int64_t y) {
       c.readPos = y + static_cast<int64_t>(length) - 1;
       return;
     }
-    // The tag goes on past the window: a window from its "<" on, twice as long.
+    // The tag goes on past the window: a window from its "<" on, twice as long, up to the
+    // window's own size; a tag longer than that is read sliding the window along it.
+    if (n >= c.page.chunk) {
+      ConvertLongTag(c, y);
+      return;
+    }
     c.page.Refill(
         c.writer,
         c.page.End() + std::max<int64_t>(static_cast<int64_t>(c.page.chunk), c.page.End() - y),

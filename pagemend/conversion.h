@@ -66,6 +66,9 @@ struct Converter {
   // Told of every reference the tag reader meets, when set (the conversion then runs on the
   // program's thread alone, so that they come in page order).
   ReferenceSink* sink = nullptr;
+  // A reference value longer than this is not kept whole in view: the single page plan is made
+  // from what it needs of it (ReferenceDigest). With a namer or a sink, values are kept whole.
+  size_t longestValue = 1024 * 1024;
   page_io::PageWindow page;
   page_io::TempWriter writer;
   std::vector<char> output;  // the output buffer of the program's thread

@@ -111,6 +111,25 @@ void PageWindow::Fail(int error) const {
   FileFailure(FileStep::kRead, kPageLabel, error);
 }
 
+void PageWindow::EmitFromFile(TempWriter& writer, int64_t from, int64_t to) {
+  if (bounded) throw OutOfPiece{};
+  data = nullptr;
+  len = 0;
+  if (int error = platform::dos::Seek(file, from - 1); error != 0) Fail(error);
+  for (int64_t at = from; at < to;) {
+    const size_t ask = static_cast<size_t>(std::min<int64_t>(to - at, static_cast<int64_t>(chunk)));
+    const char* view = nullptr;
+    size_t got = 0;
+    const int error = platform::dos::ReadView(file, at - 1, ask, view, got);
+    if (error != 0) Fail(error);
+    if (got == 0) Fail(62);
+    writer.Put(view, got);
+    at += static_cast<int64_t>(got);
+  }
+  base = to;
+  pending = to;
+}
+
 void PageWindow::Refill(TempWriter& writer, int64_t needEnd, int64_t firstUnconsumed,
                         int64_t pageLength) {
   if (bounded) throw OutOfPiece{};

@@ -110,6 +110,15 @@ struct PageWindow {
     if (upTo > pending) writer.Put(At(pending), static_cast<size_t>(upTo - pending));
     pending = upTo;
   }
+  // The consumed bytes before `upTo` are not to be handed to the writer from the view: a name took
+  // their place, or EmitFromFile hands them over later. The view may then move past them.
+  void Forget(int64_t upTo) {
+    if (upTo > pending) pending = upTo;
+  }
+  // Hands the page's bytes at positions from .. to - 1 to the writer, read from the file again
+  // (bytes the view no longer holds); the view is empty afterwards, the next bytes read from
+  // position `to` on.
+  void EmitFromFile(TempWriter& writer, int64_t from, int64_t to);
   // Makes the page (of `pageLength` bytes) up to (not with) position `needEnd` available, or the
   // page to its end; the view then starts at `firstUnconsumed`, the consumed bytes before it
   // handed to the writer first.

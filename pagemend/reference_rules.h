@@ -55,6 +55,35 @@ inline bool RewriteReference(std::string_view reference, ShortName& name) {
   return RewriteReference(reference, reference.size(), name);
 }
 
+// The same plan for a reference too long to keep whole, fed in pieces in order: it keeps only what
+// the plan needs of it (where the fragment begins, whether a ":" comes before it, the last four
+// bytes before it, and the first bytes of the part after the last "/" and of its extension).
+// Finish gives what RewriteReference gives for the whole reference.
+class ReferenceDigest {
+ public:
+  void Feed(const char* p, size_t n);
+  bool Finish(ShortName& name) const;
+
+ private:
+  // The name part after a "/" (or from the reference's start).
+  struct Part {
+    int64_t start = 0;                // the position of its first byte in the reference
+    std::array<char, 8> base{};       // the base name: up to the first "." and 8 bytes at most
+    size_t s = 0;                     // its length
+    bool baseDone = false;            // a "." or the 8th byte ended it
+    int64_t dot = -1;                 // the first "." at or after s (from start), -1 when none
+    std::array<char, 5> extension{};  // the first bytes from that dot on
+    size_t extensionBytes = 0;
+  };
+  void Add(char c);
+
+  int64_t size_ = 0;  // bytes before the fragment
+  bool cut_ = false;  // the fragment's "#" was met: the rest does not count
+  bool colon_ = false;
+  std::array<char, 4> last_{};  // the last four bytes before the fragment, the latest at the end
+  Part part_;
+};
+
 // A name plan other than the one above, handed to the converter: what a reference becomes.
 class ReferenceNamer {
  public:

@@ -286,4 +286,58 @@ TEST(ReadTag, SameWhereverTheBytesInViewEnd) {
   }
 }
 
+// The plan made from a digest of a reference fed in pieces is the plan of the whole reference,
+// wherever the pieces are cut.
+TEST(ReferenceDigest, GivesWhatTheWholeReferenceGives) {
+  std::vector<std::string> refs = {"images/Picture1.gif",
+                                   "PHOTO.JPEG",
+                                   "graphics/background_image.jpeg",
+                                   "x.JPEGX.gif",
+                                   "longpagename.html#section2",
+                                   "my.photo.image.gif",
+                                   "pic.gif#x",
+                                   "banner.png",
+                                   "#top",
+                                   "http://example.com/a.gif",
+                                   "",
+                                   "NEWSJPEG",
+                                   "NEWSXJPEG",
+                                   "photo.Jpeg",
+                                   "dir/",
+                                   "a/.gif",
+                                   "page.html#x.png",
+                                   "LongFileName.gif#a:b",
+                                   "pics\\LongFileName.gif",
+                                   "a/b/c.d.e.f.html",
+                                   "verylongname.JPEG",
+                                   "x/y.",
+                                   "abc.defgh.gif",
+                                   std::string(300, 'n') + ".JPEG",
+                                   std::string(100, '/') + "Name.GIF",
+                                   "a" + std::string(200, '.') + "gif"};
+  std::mt19937 rng(83);
+  const std::string alphabet = "ab./#:JPEGgifhtmlHTML";
+  for (int k = 0; k < 3000; ++k) {
+    std::string r;
+    const size_t n = rng() % 40;
+    for (size_t i = 0; i < n; ++i) r += alphabet[rng() % alphabet.size()];
+    refs.push_back(r);
+  }
+  for (const std::string& ref : refs) {
+    pagemend::ShortName whole;
+    const bool rewritten = pagemend::RewriteReference(ref, whole);
+    pagemend::ReferenceDigest digest;
+    for (size_t at = 0; at < ref.size();) {
+      const size_t piece = std::min<size_t>(ref.size() - at, 1 + rng() % 7);
+      digest.Feed(ref.data() + at, piece);
+      at += piece;
+    }
+    pagemend::ShortName fed;
+    ASSERT_EQ(digest.Finish(fed), rewritten) << ref;
+    if (!rewritten) continue;
+    EXPECT_EQ(fed.view(), whole.view()) << ref;
+    EXPECT_EQ(fed.counted, whole.counted) << ref;
+  }
+}
+
 }  // namespace

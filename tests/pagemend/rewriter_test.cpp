@@ -45,7 +45,7 @@ class Converter {
   // Converts `page` through ConvertPage with the files opened as the run flow opens them, with
   // the name plan and the sink given (none: the single page plan, no sink).
   Converted Convert(const std::string& page, const pagemend::ReferenceNamer* namer = nullptr,
-                    pagemend::ReferenceSink* sink = nullptr) {
+                    pagemend::ReferenceSink* sink = nullptr, size_t longestValue = 1024 * 1024) {
     disk_->Write("PAGE.HTM", page);
     EXPECT_EQ(
         platform::dos::Open(pagemend::kPageFile, "C:\\PAGE.HTM", platform::dos::OpenMode::kInput),
@@ -57,6 +57,7 @@ class Converter {
     conversion.pageLength = static_cast<int64_t>(page.size());
     conversion.namer = namer;
     conversion.sink = sink;
+    conversion.longestValue = longestValue;
     platform::SetColors(15, 4);
     Converted c;
     c.status = RunCode([&conversion] { pagemend::ConvertPage(conversion); });
@@ -651,6 +652,38 @@ TEST_F(RewriterTest, TagLongerThanTheWindow) {
     const Converted got = Convert(page);
     EXPECT_EQ(got.output, m.out) << workers;
     EXPECT_EQ(got.changes, 2) << workers;
+  }
+}
+
+// Tags far longer than the window are read with the window sliding along them, and reference
+// values longer than the converter keeps are planned from their digest: the output is the
+// model's whatever the value, its end and the sizes.
+TEST_F(RewriterTest, TagsAndValuesLongerThanTheWindow) {
+  const std::string big(5000, 'x');
+  const std::vector<std::string> pages = {
+      "<p><img alt=\"" + big + "\" src=\"pics/" + big + ".gif\">after",
+      "<img src=\"" + big + "/Name.JPEG\" alt=x>" + Img("ALongFileName.GIF"),
+      "<img src='" + big + ".png'><a href=" + big + ".html>x",
+      "<a href=\"" + big + ":" + big + ".htm\"><a href=\"" + big + "#" + big + ":.gif\">",
+      "<img title=\"" + big + " src=\"LongPicture.gif\">",  // the quote never closes
+      "<img src=\"" + big + ".gif",                         // nor here
+      "<a href=" + big + ".html",                           // an unquoted value to the end
+      "<img " + big + "=\"a\" src" + big + "=b.gif lowsrc=\"" + big + "LOWSRC.gif\"/>",
+      "<" + big + " href=\"" + big + "/x.gif\">" + Href("longpagename.html#s")};
+  for (const std::string& page : pages) {
+    const rewriter_model::Result m = rewriter_model::Rewrite(page);
+    for (const size_t longest : {size_t{1}, size_t{64}, size_t{1024 * 1024}}) {
+      for (const pagemend::ConverterTuning& tuning :
+           {OneThread(8, 7, 3), OneThread(1000, 64, 4096), PieceTuning(3000, 64, 256, 2, 1024)}) {
+        SCOPED_TRACE(page.substr(0, 20) + " longest " + std::to_string(longest) + " window " +
+                     std::to_string(tuning.readBuffer));
+        pagemend::Tuning = tuning;
+        const Converted got = converter_.Convert(page, nullptr, nullptr, longest);
+        EXPECT_EQ(got.status, -1);
+        EXPECT_EQ(got.output, m.out);
+        EXPECT_EQ(got.changes, m.changes);
+      }
+    }
   }
 }
 
