@@ -73,6 +73,7 @@ void PlanFiles() {
 constexpr int16_t kBackupRow = 18;
 constexpr int16_t kDeleteRow = 20;
 constexpr int16_t kFilesRow = 22;
+constexpr int16_t kOutsideRow = 23;
 // The page's path fits between the text around it and the frame's right edge (column 79).
 constexpr size_t kQuestionPathWidth = 79 - 5 + 1 - 20 - 5 - 9;  // "Begin checking file " ... " ? "
 constexpr size_t kProgressPathWidth = 79 - 5 + 1 - 14;          // "Checking file "
@@ -345,10 +346,17 @@ void FinishConversion() {
     PrintAt(kFilesRow, 1, (" " + summary + ". ").substr(0, 80));
     OutputLines.push_back(summary);
     for (const std::string& note : plan.notes) OutputLines.push_back(note);
+    // The references refused as outside the page's folder, on the row below as far as they fit.
+    std::string outside;
     for (const PlannedReference& ref : plan.references) {
-      if (ref.file == PlannedReference::File::kOutside) {
-        ReportError("not copied, outside the page's folder: " + EscapeField(ref.reference));
-      }
+      if (ref.file != PlannedReference::File::kOutside) continue;
+      ReportError("not copied, outside the page's folder: " + EscapeField(ref.reference));
+      outside += (outside.empty() ? "" : ", ") + EscapeField(ref.reference);
+    }
+    if (!outside.empty()) {
+      platform::Locate(kOutsideRow, 1);
+      varnolib::BlankRows(1);
+      PrintAt(kOutsideRow, 1, (" Outside the page's folder: " + outside + " ").substr(0, 80));
     }
     if (plan.failed > 0) ReportError("could not copy " + std::to_string(plan.failed) + " file(s)");
   }

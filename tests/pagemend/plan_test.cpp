@@ -277,6 +277,8 @@ TEST_F(PlanTest, FilesCopiesNothingFromOutsideThePagesFolder) {
   ASSERT_EQ(pagemend::OutputLines.size(), 1 + refused.size());
   EXPECT_EQ(pagemend::OutputLines[0], summary);
   EXPECT_NE(FrameWith(22, 1, " " + summary + ". "), nullptr);
+  EXPECT_NE(FrameWith(23, 1, " Outside the page's folder: ../private/secret.jpg, %2e%2e/pr"),
+            nullptr);
   ASSERT_EQ(pagemend::ErrorLines.size(), refused.size());
   for (size_t i = 0; i < refused.size(); ++i) {
     EXPECT_EQ(pagemend::OutputLines[1 + i], "outside\t" + pagemend::EscapeField(refused[i]));
