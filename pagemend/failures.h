@@ -21,9 +21,11 @@ inline constexpr int kExitFlushFailed = 9;      // BWTEMP.WEB could not be flush
 inline constexpr int kExitCloseFailed = 10;     // the page or BWTEMP.WEB could not be closed
 inline constexpr int kExitReservedName = 11;    // the page itself is named BWTEMP.WEB or OLDWEB.HTM
 inline constexpr int kExitTooManyBackups = 12;  // OLDWEB.HTM and OLDWEB1.HTM ... OLDWEB9.HTM exist
-inline constexpr int kExitUsage = 13;        // an unknown option, or --plan/--files without a page
-inline constexpr int kExitPlanClashes = 14;  // --plan: two files would get the same short name
-inline constexpr int kExitCopyFailed = 15;   // --files: converted, but a file could not be copied
+inline constexpr int kExitUsage = 13;         // an unknown option, or --plan/--files without a page
+inline constexpr int kExitPlanClashes = 14;   // --plan: two files would get the same short name
+inline constexpr int kExitCopyFailed = 15;    // --files: converted, but a file could not be copied
+inline constexpr int kExitDeleteFailed = 16;  // converted, but OLDWEB.HTM could not be deleted
+inline constexpr int kExitWaitStopped = 17;   // stopped while another run worked in the folder
 
 extern int16_t StatusRow;  // row of the status line (10)
 

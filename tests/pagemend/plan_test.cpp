@@ -274,7 +274,8 @@ TEST_F(PlanTest, FilesCopiesNothingFromOutsideThePagesFolder) {
   EXPECT_EQ(disk_->Read("web/page.htm"), converted);
   const std::string summary =
       "Files: 1 copied, 0 already there, 0 missing, 0 clashes, 0 failed, 12 outside";
-  ASSERT_EQ(pagemend::OutputLines.size(), 1 + refused.size());
+  ASSERT_EQ(pagemend::OutputLines.size(), 2 + refused.size());
+  EXPECT_EQ(pagemend::OutputLines.back(), "The old page is kept as OLDWEB.HTM.");
   EXPECT_EQ(pagemend::OutputLines[0], summary);
   EXPECT_NE(FrameWith(22, 1, " " + summary + ". "), nullptr);
   EXPECT_NE(FrameWith(23, 1, " Outside the page's folder: ../private/secret.jpg, %2e%2e/pr"),
