@@ -26,6 +26,13 @@ inline constexpr int kExitPlanClashes = 14;   // --plan: two files would get the
 inline constexpr int kExitCopyFailed = 15;    // --files: converted, but a file could not be copied
 inline constexpr int kExitDeleteFailed = 16;  // converted, but OLDWEB.HTM could not be deleted
 inline constexpr int kExitWaitStopped = 17;   // stopped while another run worked in the folder
+// Site mode's statuses start at 20, apart from the single page run's.
+// --site: the output folder is refused (not empty and no earlier output of the same site, inside
+// the site or holding it, or it cannot be made)
+inline constexpr int kExitSiteOutput = 20;
+inline constexpr int kExitSiteUnreadable = 21;   // --site: done, but files could not be read
+inline constexpr int kExitSiteWriteFailed = 22;  // --site: writing or flushing the output failed
+inline constexpr int kExitSiteNames = 23;        // --site --names: the table cannot be used
 
 extern int16_t StatusRow;  // row of the status line (10)
 

@@ -26,6 +26,7 @@
 #include <set>
 
 #include "pagemend/page_path.h"
+#include "pagemend/table_field.h"
 #include "pagemend/reference_rules.h"
 
 namespace pagemend {
@@ -52,11 +53,6 @@ struct FilePlan {
 // Reads the page (a DOS path) once through the converter's loop, a window at a time, and plans
 // its references. 0, or the DOS error of reading the page.
 int MakeFilePlan(const std::string& pagePath, FilePlan& plan);
-
-// A field of a tab-separated table, escaped so that each byte can be told back: "\" as "\\",
-// tab, CR and LF as "\t", "\r", "\n", every other control byte (NUL, ESC, BS, VT, FF, DEL and
-// the C1 bytes 0x80-0x9F) as "\xHH" in lower-case hex; every other byte as it is.
-std::string EscapeField(std::string_view text);
 
 // The plan as --plan prints it: a header line, then one tab-separated line per reference (tag,
 // attribute, reference, new name, counted "yes"/"no", file "found"/"missing"/"clash"/"outside"),
