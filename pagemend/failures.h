@@ -23,6 +23,12 @@ inline constexpr int kExitTooManyBackups = 12;  // OLDWEB.HTM and OLDWEB1.HTM ..
 inline constexpr int kExitUsage = 13;        // an unknown option, or --plan/--files without a page
 inline constexpr int kExitPlanClashes = 14;  // --plan: two files would get the same short name
 inline constexpr int kExitCopyFailed = 15;   // --files: converted, but a file could not be copied
+// --site: the output folder is refused (not empty and no earlier output of the same site, inside
+// the site or holding it, or it cannot be made)
+inline constexpr int kExitSiteOutput = 16;
+inline constexpr int kExitSiteUnreadable = 17;   // --site: done, but files could not be read
+inline constexpr int kExitSiteWriteFailed = 18;  // --site: writing or flushing the output failed
+inline constexpr int kExitSiteNames = 19;        // --site --names: the table cannot be used
 
 // The page's path as the user typed it, for the lines on standard error.
 extern std::string TypedPagePath;

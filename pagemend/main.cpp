@@ -8,7 +8,9 @@
 #include "pagemend/failures.h"
 #include "pagemend/plan.h"
 #include "pagemend/run_flow.h"
+#include "pagemend/site/run.h"
 #include "platform/dos.h"
+#include "platform/host_tree.h"
 #include "platform/platform.h"
 #include "varnolib/screen/shared_screen.h"
 
@@ -17,6 +19,8 @@ namespace {
 constexpr char kUsage[] =
     "Usage: pagemend [--files] [--] PAGE\n"
     "       pagemend --plan [--] PAGE\n"
+    "       pagemend --site [--tree] [--names TABLE] [--] SOURCE OUTDIR [FILE...]\n"
+    "       pagemend --plan --site [--tree] [--] SOURCE [FILE...]\n"
     "       pagemend -h | --help | -V | --version\n"
     "\n"
     "Converts a saved web page in place: every SRC, LOWSRC, HREF and BACKGROUND value of every\n"
@@ -43,6 +47,20 @@ constexpr char kUsage[] =
     "            where file is found, missing or clash\n"
     "  --files   convert, then copy every file the page refers to into the page's folder under\n"
     "            its new name (the originals stay; clashes and missing files are skipped)\n"
+    "  --site    convert a whole site: SOURCE is a folder (every page and file under it) or a\n"
+    "            page (it, the pages it reaches and the files they use); every page is\n"
+    "            converted and every other file copied into OUTDIR under a short name, every\n"
+    "            reference to a file of the site rewritten to that name (CSS url() and @import,\n"
+    "            SRCSET and meta refresh included), every other reference left as written.\n"
+    "            OUTDIR is made; it must be empty or hold an earlier run's output of SOURCE\n"
+    "            (then that run's names are kept and only what changed is done again).\n"
+    "            PAGEMEND.LST in OUTDIR, written last, lists every file written\n"
+    "  --tree    with --site: keep the folders (each named by the same short name rules)\n"
+    "  --plan --site  write nothing: list every file (source, new name, kind, why) and every\n"
+    "            reference left as written (page, reference, reason); FILE... lists those alone\n"
+    "  --names TABLE  with --site: take the names from TABLE (a plan or a PAGEMEND.LST) and\n"
+    "            convert or copy only the FILEs named (paths as the plan writes them): runs over\n"
+    "            parts of a site, on many machines, give the bytes of one whole run\n"
     "  --        ends the options (for a page whose name starts with -)\n"
     "  -h, --help     this text;  -V, --version  the version\n"
     "\n"
@@ -75,6 +93,13 @@ constexpr char kUsage[] =
     "  13  usage error: an unknown option, no page after --plan, or --plan with --files\n"
     "  14  --plan: two different files would get the same short name\n"
     "  15  --files: the page was converted, but a file could not be copied\n"
+    "  16  --site: OUTDIR is not empty and holds no earlier output of SOURCE, lies inside\n"
+    "      SOURCE or holds it, or cannot be made\n"
+    "  17  --site: done, but some files could not be read (listed on standard error)\n"
+    "  18  --site: a file of OUTDIR could not be written or flushed (no manifest written)\n"
+    "  19  --site --names: TABLE cannot be read, names a file twice or lacks a file of the site\n"
+    "  --site also ends with 1 (SOURCE not found), 5 (stopped with ESC: OUTDIR holds whole files\n"
+    "  and no manifest; a rerun goes on) and 13 (usage).\n"
     "  40  the screen is in a 40-column mode\n"
     "In every error case the page keeps its name and its contents.\n";
 
@@ -90,11 +115,46 @@ void WriteEndLines() {
   std::exit(pagemend::kExitUsage);
 }
 
+// pagemend --site and --plan --site.
+int RunSite(const std::vector<std::string>& args, bool plan, bool files, bool site, bool tree,
+            const std::string& names) {
+  if (!site) UsageError("--tree and --names go with --site");
+  if (files) UsageError("--files and --site exclude each other");
+  if (plan && !names.empty()) UsageError("--plan --site makes the names: no --names");
+  if (args.size() < (plan ? 1u : 2u)) {
+    UsageError(plan ? "--plan --site needs a site" : "--site needs a site and an output folder");
+  }
+  pagemend::site::SiteOptions options;
+  options.source = args[0];
+  options.tree = tree;
+  options.names = names;
+  options.only.assign(args.begin() + (plan ? 1 : 2), args.end());
+  if (plan) {
+    std::string table;
+    const int status = pagemend::site::PlanSite(options, table);
+    std::fputs(table.c_str(), stdout);
+    std::fflush(stdout);
+    WriteEndLines();
+    return status;
+  }
+  options.output = args[1];
+  std::atexit(WriteEndLines);
+  platform::StartForUser();
+  varnolib::InitSharedScreen();
+  options.screen = true;
+  options.progressLines = !platform::host_tree::OnTerminal();
+  const int status = pagemend::site::ConvertSite(options);
+  platform::SetColors(7, 0);
+  platform::ClearScreen();
+  platform::EndProgram(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
-  bool plan = false, files = false, optionsEnded = false;
+  bool plan = false, files = false, optionsEnded = false, site = false, tree = false;
+  std::string names;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (optionsEnded || arg.empty() || arg[0] != '-') {
@@ -111,11 +171,17 @@ int main(int argc, char** argv) {
       plan = true;
     } else if (arg == "--files") {
       files = true;
+    } else if (arg == "--site" || arg == "--tree") {
+      (arg == "--site" ? site : tree) = true;
+    } else if (arg == "--names") {
+      if (++i == argc) UsageError("--names needs a table");
+      names = argv[i];
     } else {
       UsageError("unknown option '" + arg + "'");
     }
   }
   if (plan && files) UsageError("--plan and --files exclude each other");
+  if (site || tree || !names.empty()) return RunSite(args, plan, files, site, tree, names);
   const pagemend::PageArgument page =
       pagemend::ReadPageArgument(args, platform::dos::HostCurrentFolder());
   if (plan) {

@@ -1,0 +1,50 @@
+// The inventory of a site: every file and folder under its root as the walk found them, with the
+// names the name table gave them and the way a path of the site is looked up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "pagemend/site/names.h"
+
+namespace pagemend::site {
+
+// What a file is to the site: a page (.htm, .html, .shtml, .xhtml in any case) is converted, a
+// style sheet (.css) has its url() and @import references rewritten, any other file is copied.
+enum class Kind : uint8_t { kPage, kFile, kStyleSheet };
+Kind KindOfName(std::string_view name);
+const char* KindWord(Kind kind);  // "page", "file", "style sheet"
+
+// What a path of the site names.
+enum class Found : uint8_t { kNothing, kFile, kFolder, kOutside };
+
+struct Inventory {
+  Inventory() = default;
+  Inventory(const Inventory&) = delete;  // byPath points into the items' own paths
+  Inventory& operator=(const Inventory&) = delete;
+
+  std::string root;         // the real absolute host path of the site's root folder
+  bool tree = false;        // the output keeps the folders
+  std::vector<Item> items;  // item 0 is the root folder; then folders and files by path
+  std::vector<Kind> kinds;  // per item (folders: kFile)
+  std::vector<int64_t> sizes, modified;                   // per item, as the walk found them
+  std::unordered_map<std::string_view, uint32_t> byPath;  // into items (their own paths)
+  std::unordered_map<std::string, std::string> links;     // a link in the site -> its target
+  std::unordered_set<std::string> outside;                // links out, devices, FIFOs
+  std::vector<std::string> unlisted;                      // folders that could not be listed
+
+  // Reads the tree under `root` (a real absolute folder path). 0 or a DOS error.
+  int Read(const std::string& realRoot, bool keepTree);
+  // What `path` (relative to the root, normalised: no "." or ".." parts, no doubled "/") names;
+  // `item` receives the file's or folder's index. Links inside the site are followed.
+  Found Look(const std::string& path, uint32_t& item) const;
+  // The file's place in the output, relative to the output folder ("INDEX.HTM", "DOCS/A.HTM").
+  std::string OutputPath(uint32_t item) const;
+  bool IsFile(uint32_t item) const { return !items[item].folder; }
+};
+
+}  // namespace pagemend::site

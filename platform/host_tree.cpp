@@ -1,0 +1,323 @@
+// A folder tree of the host as a whole (see host_tree.h).
+#include "platform/host_tree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/dos_internal.h"
+#include "platform/terminal.h"
+
+namespace platform::host_tree {
+namespace {
+
+using dos::FaultOp;
+using dos::internal::CountOp;
+
+int Dos(int err) {
+  return dos::internal::ErrnoToDos(err, 53);
+}
+
+int64_t Nanoseconds(const struct timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A file descriptor closed when it goes.
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Relative(const std::string& root, const std::string& real) {
+  if (real.size() <= root.size()) return "";
+  return real.substr(root == "/" ? 1 : root.size() + 1);
+}
+
+EntryKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::kFile;
+  if (S_ISDIR(mode)) return EntryKind::kFolder;
+  return EntryKind::kOutside;
+}
+
+int WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Dos(errno);
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+std::atomic<uint64_t> scratchCount{0};
+
+// A new file for `path`'s bytes: without a name where the host can (so that nothing of it is
+// left when the program is killed), else under a scratch name that starts with a dot.
+struct NewFile {
+  std::string path, scratch;
+  int fd = -1;
+  bool unnamed = false;
+};
+
+int StartNewFile(const std::string& path, NewFile& file) {
+  if (int e = CountOp(FaultOp::kOpen); e != 0) return e;
+  file.path = path;
+  const std::string folder = FolderOf(path);
+  file.scratch = folder + "/.pagemend-" + std::to_string(::getpid()) + "-" +
+                 std::to_string(scratchCount.fetch_add(1));
+  file.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  file.unnamed = file.fd >= 0;
+  if (file.fd < 0) {
+    file.fd = ::open(file.scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (file.fd < 0) return Dos(errno);
+  }
+  return 0;
+}
+
+// Gives the written file its name; on failure nothing of it stays.
+int FinishNewFile(NewFile& file, int error) {
+  if (error == 0) error = CountOp(FaultOp::kRename);
+  if (error == 0 && file.unnamed) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.scratch.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      error = Dos(errno);
+    }
+  }
+  if (::close(file.fd) != 0 && error == 0) error = Dos(errno);
+  file.fd = -1;
+  if (error == 0 && ::rename(file.scratch.c_str(), file.path.c_str()) != 0) error = Dos(errno);
+  if (error != 0) ::unlink(file.scratch.c_str());
+  return error;
+}
+
+int WalkFolder(const std::string& root, const std::string& rel, std::vector<Entry>& entries,
+               std::vector<std::string>& unreadable) {
+  const std::string folder = rel.empty() ? root : root + "/" + rel;
+  std::vector<std::string> names;
+  if (List(folder, names) != 0) {
+    if (!rel.empty()) unreadable.push_back(rel);
+    return rel.empty() ? 75 : 0;
+  }
+  for (const std::string& name : names) {
+    Entry entry;
+    entry.path = rel.empty() ? name : rel + "/" + name;
+    const std::string host = root + "/" + entry.path;
+    struct stat st {};
+    if (::lstat(host.c_str(), &st) != 0) continue;  // gone since the listing
+    entry.size = st.st_size;
+    entry.modified = Nanoseconds(st.st_mtim);
+    if (S_ISLNK(st.st_mode)) {
+      std::string real;
+      struct stat target {};
+      if (RealPath(host, real) != 0 || !IsInside(root, real) || real == root ||
+          ::stat(real.c_str(), &target) != 0) {
+        entry.kind = EntryKind::kOutside;
+      } else {
+        entry.kind = KindOf(target.st_mode);
+        if (entry.kind == EntryKind::kFolder) entry.kind = EntryKind::kLinkedFolder;
+        entry.target = Relative(root, real);
+        entry.size = target.st_size;
+        entry.modified = Nanoseconds(target.st_mtim);
+      }
+      entries.push_back(std::move(entry));
+      continue;
+    }
+    entry.kind = KindOf(st.st_mode);
+    const bool isFolder = entry.kind == EntryKind::kFolder;
+    const std::string path = entry.path;
+    entries.push_back(std::move(entry));
+    if (isFolder) WalkFolder(root, path, entries, unreadable);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RealPath(const std::string& path, std::string& real) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                       &std::free);
+  if (!resolved) return Dos(errno);
+  real = resolved.get();
+  return 0;
+}
+
+bool IsInside(const std::string& root, const std::string& path) {
+  if (root == "/") return !path.empty() && path[0] == '/';
+  return path.compare(0, root.size(), root) == 0 &&
+         (path.size() == root.size() || path[root.size()] == '/');
+}
+
+int Walk(const std::string& root, std::vector<Entry>& entries,
+         std::vector<std::string>& unreadable) {
+  entries.clear();
+  unreadable.clear();
+  return WalkFolder(root, "", entries, unreadable);
+}
+
+int Follow(const std::string& root, const std::string& relative, std::string& reached,
+           EntryKind& kind) {
+  std::string real;
+  if (int e = RealPath(root + "/" + relative, real); e != 0) return e;
+  struct stat st {};
+  if (!IsInside(root, real) || ::stat(real.c_str(), &st) != 0) {
+    kind = EntryKind::kOutside;
+    reached.clear();
+    return 0;
+  }
+  kind = KindOf(st.st_mode);
+  reached = Relative(root, real);
+  return 0;
+}
+
+int Stat(const std::string& path, EntryKind& kind, int64_t& size, int64_t& modified) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return Dos(errno);
+  kind = S_ISLNK(st.st_mode) ? EntryKind::kOutside : KindOf(st.st_mode);
+  size = st.st_size;
+  modified = Nanoseconds(st.st_mtim);
+  return 0;
+}
+
+int ReadFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  if (int e = CountOp(FaultOp::kOpen); e != 0) return e;
+  Fd in(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (in.fd < 0) return errno == ELOOP ? 75 : Dos(errno);
+  struct stat st {};
+  if (::fstat(in.fd, &st) != 0) return Dos(errno);
+  if (!S_ISREG(st.st_mode)) return 75;
+  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+  try {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    for (;;) {
+      if (got == bytes.size()) bytes.resize(bytes.size() + 65536);
+      const ssize_t n = ::read(in.fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        bytes.clear();
+        return Dos(errno);
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+    return 7;
+  }
+  return 0;
+}
+
+int WriteWhole(const std::string& path, std::string_view bytes) {
+  NewFile file;
+  if (int e = StartNewFile(path, file); e != 0) return e;
+  int error = CountOp(FaultOp::kWrite);
+  if (error == 0) error = WriteAll(file.fd, bytes.data(), bytes.size());
+  return FinishNewFile(file, error);
+}
+
+int CopyWhole(const std::string& from, const std::string& to, bool& readFailed) {
+  readFailed = true;
+  if (int e = CountOp(FaultOp::kOpen); e != 0) return e;
+  Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (in.fd < 0) return errno == ELOOP ? 75 : Dos(errno);
+  struct stat st {};
+  if (::fstat(in.fd, &st) != 0) return Dos(errno);
+  if (!S_ISREG(st.st_mode)) return 75;
+  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+  readFailed = false;
+  NewFile file;
+  if (int e = StartNewFile(to, file); e != 0) return e;
+  int error = CountOp(FaultOp::kWrite);
+  std::vector<char> buffer(size_t{1} << 18);
+  while (error == 0) {
+    const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      readFailed = true;
+      error = Dos(errno);
+    } else if (n == 0) {
+      break;
+    } else {
+      error = WriteAll(file.fd, buffer.data(), static_cast<size_t>(n));
+    }
+  }
+  return FinishNewFile(file, error);
+}
+
+int Flush(const std::string& path) {
+  if (int e = CountOp(FaultOp::kFlush); e != 0) return e;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.fd < 0) return Dos(errno);
+  if (::fsync(fd.fd) != 0) return Dos(errno);
+  return 0;
+}
+
+int FlushFileSystem(const std::string& path) {
+  if (int e = CountOp(FaultOp::kFlush); e != 0) return e;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.fd < 0) return Dos(errno);
+  if (::syncfs(fd.fd) != 0) return Dos(errno);
+  return 0;
+}
+
+int MakeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0755) == 0) return 0;
+  const int err = errno;
+  struct stat st {};
+  if (err == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+  return Dos(err);
+}
+
+int Remove(const std::string& path) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return 0;
+  return Dos(errno);
+}
+
+int RemoveFolder(const std::string& path) {
+  if (::rmdir(path.c_str()) == 0) return 0;
+  return Dos(errno);
+}
+
+int List(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return Dos(errno);
+  while (const dirent* d = ::readdir(dir)) {
+    const std::string_view name = d->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return 0;
+}
+
+bool OnTerminal() {
+  return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) &&
+         TerminalCanAddressCursor(std::getenv("TERM"));
+}
+
+}  // namespace platform::host_tree
