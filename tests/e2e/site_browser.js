@@ -42,9 +42,12 @@ function unquote(field) {
 function readManifest(outdir) {
   const text = fs.readFileSync(path.join(outdir, 'PAGEMEND.LST'), 'latin1');
   const map = new Map();
-  text.split('\n').forEach((line, i) => {
+  const lines = text.split('\n');
+  // Lines before the header (the run's own record of what it converted) are no files.
+  const header = lines.findIndex((line) => line.startsWith('source\tnew name'));
+  lines.slice(header + 1).forEach((line) => {
     line = line.replace(/\r$/, '');
-    if (!line || (i === 0 && line.startsWith('source\t'))) return;
+    if (!line) return;
     const fields = line.split('\t');
     map.set(unquote(fields[0]).replace(/^\/+/, ''),
             unquote(fields[1]).replace(/\\/g, '/').replace(/^\/+/, ''));

@@ -12,7 +12,8 @@ taken to its index.html (or index.htm). A reference resolves when it reaches a r
 inside the site.
 
 With OUTDIR, the files are mapped through OUTDIR/PAGEMEND.LST (tab-separated: source path, new
-name, kind, why; a header line first) and the check fails when
+name, kind, why ...; the lines up to its header "source<TAB>new name ..." name no files), and
+the check fails when
   - a source file is not in the manifest, or its output is not in OUTDIR, or an output holds other
     bytes than its source (style sheets and pages are converted, so only other files compare);
   - OUTDIR holds a file the manifest does not name, or a name that is not upper-case 8.3, or two
@@ -210,9 +211,12 @@ def read_manifest(path):
     mapping = {}
     with open(path, "rb") as f:
         lines = f.read().split(b"\n")
-    for number, line in enumerate(lines):
+    # Lines before the header (the run's own record of what it converted) are no files.
+    headers = [i for i, line in enumerate(lines) if line.startswith(b"source\tnew name")]
+    first = headers[0] + 1 if headers else 0
+    for number, line in enumerate(lines[first:], first):
         line = line.rstrip(b"\r")
-        if not line or (number == 0 and line.startswith(b"source\t")):
+        if not line:
             continue
         fields = line.split(b"\t")
         if len(fields) < 2:
