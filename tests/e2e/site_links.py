@@ -38,9 +38,11 @@ RESERVED = {b"CON", b"PRN", b"AUX", b"NUL", b"CLOCK$"} | {
     b"%s%d" % (d, n) for d in (b"COM", b"LPT") for n in range(1, 10)}
 SCHEME = re.compile(rb"^[A-Za-z][A-Za-z0-9+.\-]*:")
 CSS_COMMENT = re.compile(rb"/\*.*?\*/", re.S)
+# A style sheet's references: @import with a string, url(...) quoted or not. A string elsewhere
+# is passed over whole, as CSS reads it: a url( inside it is text.
 CSS_REFERENCE = re.compile(
-    rb"""@import\s*(?:"([^"]*)"|'([^']*)')|url\(\s*(?:"([^"]*)"|'([^']*)'|([^)"'\s]*))\s*\)""",
-    re.I)
+    rb"""@import\s*(?:"([^"]*)"|'([^']*)')|url\(\s*(?:"([^"]*)"|'([^']*)'|([^)"'\s]*))\s*\)"""
+    rb"""|"(?:[^"\\\n]|\\.)*"|'(?:[^'\\\n]|\\.)*'""", re.I | re.S)
 REFRESH = re.compile(rb"^\s*\d*(?:\.\d*)?\s*[;,]?\s*url\s*=\s*(.*)$", re.I | re.S)
 REFERENCE_ATTRIBUTES = {"src", "lowsrc", "href", "background"}
 
@@ -65,7 +67,9 @@ def css_references(css):
     """The url(...) and @import references of style sheet bytes, in order."""
     found = []
     for m in CSS_REFERENCE.finditer(CSS_COMMENT.sub(b"", css)):
-        found.append(next(g for g in m.groups() if g is not None).strip())
+        value = next((g for g in m.groups() if g is not None), None)
+        if value is not None:
+            found.append(value.strip())
     return found
 
 
