@@ -46,7 +46,7 @@ def real_markup(folders, limit=3000):
                 data = f.read()
         except OSError:
             continue
-        if len(data) > 2000:
+        if len(data) > 200:
             pages.append(data)
     return pages
 
