@@ -130,9 +130,8 @@ int RunSite(const std::vector<std::string>& args, bool plan, bool files, bool si
   options.names = names;
   options.only.assign(args.begin() + (plan ? 1 : 2), args.end());
   if (plan) {
-    std::string table;
-    const int status = pagemend::site::PlanSite(options, table);
-    std::fputs(table.c_str(), stdout);
+    const int status = pagemend::site::PlanSite(
+        options, [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
     std::fflush(stdout);
     WriteEndLines();
     return status;

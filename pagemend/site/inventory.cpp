@@ -114,4 +114,11 @@ std::string Inventory::OutputPath(uint32_t item) const {
   return path;
 }
 
+void Inventory::KeepOutputPaths() {
+  outputs.resize(items.size());
+  for (uint32_t i = 0; i < items.size(); ++i) {
+    if (items[i].included) outputs[i] = OutputPath(i);
+  }
+}
+
 }  // namespace pagemend::site

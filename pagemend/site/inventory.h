@@ -44,6 +44,10 @@ struct Inventory {
   Found Look(const std::string& path, uint32_t& item) const;
   // The file's place in the output, relative to the output folder ("INDEX.HTM", "DOCS/A.HTM").
   std::string OutputPath(uint32_t item) const;
+  // Once the names are given: OutputPath of every item kept, for Output.
+  void KeepOutputPaths();
+  std::string_view Output(uint32_t item) const { return outputs[item]; }
+  std::vector<std::string> outputs;
   bool IsFile(uint32_t item) const { return !items[item].folder; }
 };
 

@@ -140,21 +140,35 @@ void AssignNames(std::vector<Item>& items, bool tree,
       named[i] = true;
     }
   }
+  // The number each plain name's next variant is tried from: the names below it are taken (names
+  // are only ever added), so a thousand files of one plain name cost no more than a thousand
+  // tries.
+  std::unordered_map<uint32_t, std::unordered_map<std::string, int>> nextNumber;
   for (uint32_t i : order) {
     if (named[i]) continue;
     auto& names = used[folderOf(i)];
     const PlainName& plain = plains[i];
-    int n = plain.reserved ? 1 : 2;
+    int& n =
+        nextNumber[folderOf(i)].try_emplace(plain.Name(), plain.reserved ? 1 : 2).first->second;
     while (!names.emplace(VariantName(plain, n), i).second) ++n;
-    items[i].name = VariantName(plain, n);
+    items[i].name = VariantName(plain, n++);
+  }
+  // Why each name that is not the plain one differs (a kept variant too, as long as what it
+  // gave way to is still there).
+  for (uint32_t i : order) {
+    Item& item = items[i];
+    if (i == 0 || !item.included || (item.folder && !tree)) continue;
+    const PlainName& plain = plains[i];
     if (plain.reserved) {
-      items[i].why = Why::kReserved;
-    } else {
-      const uint32_t holder = names.at(plain.Name());
-      const std::string_view a = LastPart(items[i].path), b = LastPart(items[holder].path);
-      items[i].why = a != b && SameWithoutCase(a, b) ? Why::kCaseTwin : Why::kClash;
-      items[i].clashWith = holder;
+      item.why = Why::kReserved;
+      continue;
     }
+    const auto& names = used[folderOf(i)];
+    const auto holder = names.find(plain.Name());
+    if (item.name == plain.Name() || holder == names.end()) continue;
+    const std::string_view a = LastPart(item.path), b = LastPart(items[holder->second].path);
+    item.why = a != b && SameWithoutCase(a, b) ? Why::kCaseTwin : Why::kClash;
+    item.clashWith = holder->second;
   }
   if (!tree) return;
   // A file whose own name is plain but one of whose folders is not: its path differs for that.

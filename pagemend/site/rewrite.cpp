@@ -7,7 +7,7 @@ namespace pagemend::site {
 
 void RewriteFile(const Inventory& site, uint32_t item, std::string_view bytes, std::string* output,
                  FileReferences& references) {
-  const std::string fromOutput = output != nullptr ? site.OutputPath(item) : std::string();
+  const std::string_view fromOutput = output != nullptr ? site.Output(item) : std::string_view();
   size_t copied = 0;
   if (output != nullptr) {
     output->clear();
@@ -24,7 +24,7 @@ void RewriteFile(const Inventory& site, uint32_t item, std::string_view bytes, s
     references.reached.push_back(resolved.item);
     if (output == nullptr) return;
     output->append(bytes.substr(copied, span.from - copied));
-    output->append(ReferenceText(fromOutput, site.OutputPath(resolved.item)));
+    output->append(ReferenceText(fromOutput, site.Output(resolved.item)));
     if (resolved.fragment != std::string_view::npos) {
       output->append(reference.substr(resolved.fragment));
     }

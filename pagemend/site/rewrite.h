@@ -24,8 +24,8 @@ struct FileReferences {
   std::vector<uint32_t> reached;    // the files of the site its references reach, in file order
 };
 
-// The converted bytes of `item` (a page or a style sheet of `site`, whose names are given), or
-// only its references when `output` is null.
+// The converted bytes of `item` (a page or a style sheet of `site`, whose names are given and
+// whose output paths are kept), or only its references when `output` is null.
 void RewriteFile(const Inventory& site, uint32_t item, std::string_view bytes, std::string* output,
                  FileReferences& references);
 

@@ -131,7 +131,6 @@ bool RunAll(size_t count, const std::function<bool(size_t)>& work, Progress& pro
       one(i);
       if (show()) stop = true;
     }
-    show();
     return !stop;
   }
   std::mutex mutex;
@@ -156,7 +155,8 @@ bool RunAll(size_t count, const std::function<bool(size_t)>& work, Progress& pro
       if (show()) stop = true;
     }
   }
-  show();
+  // The last figures; a stop asked for now still leaves the run without its manifest.
+  if (show()) stop = true;
   return !stop;
 }
 
@@ -291,8 +291,12 @@ int NamesFromTable(const SiteOptions& options, Site& site) {
 // The names given, by the plan or by the table; `kept` maps a source path to its earlier output.
 int NameSite(const SiteOptions& options, Site& site,
              const std::unordered_map<std::string, std::string>& keptOutputs) {
-  if (!options.names.empty()) return NamesFromTable(options, site);
   Inventory& inv = site.inventory;
+  if (!options.names.empty()) {
+    const int status = NamesFromTable(options, site);
+    inv.KeepOutputPaths();
+    return status;
+  }
   std::unordered_map<std::string, std::string> kept;
   for (const auto& [source, output] : keptOutputs) {
     kept.emplace(source, LastPart(output));
@@ -306,6 +310,7 @@ int NameSite(const SiteOptions& options, Site& site,
     }
   }
   AssignNames(inv.items, inv.tree, kept, {std::string(kManifestName), std::string(kRunningName)});
+  inv.KeepOutputPaths();
   return 0;
 }
 
@@ -328,8 +333,8 @@ std::string WhyText(const Inventory& inv, const Item& item) {
 
 std::string FileLine(const Inventory& inv, uint32_t file) {
   const Item& item = inv.items[file];
-  return Escaped(item.path) + "\t" + Escaped(inv.OutputPath(file)) + "\t" +
-         KindWord(inv.kinds[file]) + "\t" + WhyText(inv, item);
+  return Escaped(item.path) + "\t" + Escaped(inv.Output(file)) + "\t" + KindWord(inv.kinds[file]) +
+         "\t" + WhyText(inv, item);
 }
 
 // The files the options name (all of the site's when none), in the walk's order.
@@ -464,7 +469,7 @@ struct Done {
 
 }  // namespace
 
-int PlanSite(const SiteOptions& options, std::string& out) {
+int PlanSite(const SiteOptions& options, const std::function<void(std::string_view)>& write) {
   TypedPagePath = options.source;
   Site site;
   std::vector<uint32_t> chosen;
@@ -472,37 +477,47 @@ int PlanSite(const SiteOptions& options, std::string& out) {
   if (int s = NameSite(options, site, {}); s != 0) return s;
   if (int s = ChosenFiles(options, site, chosen); s != 0) return s;
   const Inventory& inv = site.inventory;
-  out = std::string(kFileHeader) + "\n";
-  for (const uint32_t file : chosen) out += FileLine(inv, file) + "\n";
-  out += std::string(kReferenceHeader) + "\n";
-  std::vector<std::string> lines(chosen.size());
-  std::vector<int> errors(chosen.size(), 0);
+  write(std::string(kFileHeader) + "\n");
+  for (const uint32_t file : chosen) write(FileLine(inv, file) + "\n");
+  write(std::string(kReferenceHeader) + "\n");
+  // The references of a few hundred files at a time, written in the files' order: the lines of
+  // a large site need not all be held.
+  constexpr size_t kRound = 256;
+  std::vector<std::string> lines(kRound);
+  std::vector<int> errors(kRound, 0);
   SiteOptions quiet = options;
   quiet.screen = false;
   Progress progress(quiet, chosen.size());
-  RunAll(
-      chosen.size(),
-      [&](size_t i) {
-        const uint32_t file = chosen[i];
-        if (inv.kinds[file] == Kind::kFile) return true;
-        std::string bytes;
-        if (int e = host::ReadFile(Join(inv.root, inv.items[file].path), bytes); e != 0) {
-          errors[i] = e;
+  for (size_t first = 0; first < chosen.size(); first += kRound) {
+    const size_t count = std::min(kRound, chosen.size() - first);
+    RunAll(
+        count,
+        [&](size_t i) {
+          const uint32_t file = chosen[first + i];
+          lines[i].clear();
+          errors[i] = 0;
+          if (inv.kinds[file] == Kind::kFile) return true;
+          std::string bytes;
+          if (int e = host::ReadFile(Join(inv.root, inv.items[file].path), bytes); e != 0) {
+            errors[i] = e;
+            return true;
+          }
+          FileReferences refs;
+          RewriteFile(inv, file, bytes, nullptr, refs);
+          for (const LeftReference& left : refs.left) {
+            lines[i] += Escaped(inv.items[file].path) + "\t" + Escaped(left.reference) + "\t" +
+                        ReasonWord(left.reason) + "\n";
+          }
           return true;
-        }
-        FileReferences refs;
-        RewriteFile(inv, file, bytes, nullptr, refs);
-        for (const LeftReference& left : refs.left) {
-          lines[i] += Escaped(inv.items[file].path) + "\t" + Escaped(left.reference) + "\t" +
-                      ReasonWord(left.reason) + "\n";
-        }
-        return true;
-      },
-      progress, [&](size_t i) { return inv.items[chosen[i]].path; }, [](size_t) { return 0; });
-  for (size_t i = 0; i < chosen.size(); ++i) {
-    out += lines[i];
-    if (errors[i] != 0)
-      site.unreadable.push_back(UnreadableLine(inv.items[chosen[i]].path, errors[i]));
+        },
+        progress, [&](size_t i) { return inv.items[chosen[first + i]].path; },
+        [](size_t) { return 0; });
+    for (size_t i = 0; i < count; ++i) {
+      write(lines[i]);
+      if (errors[i] != 0) {
+        site.unreadable.push_back(UnreadableLine(inv.items[chosen[first + i]].path, errors[i]));
+      }
+    }
   }
   for (const std::string& line : site.unreadable) ReportError(line);
   return site.unreadable.empty() ? 0 : kExitSiteUnreadable;
@@ -531,11 +546,11 @@ int ConvertSite(const SiteOptions& options) {
   std::vector<std::string> folders{""};
   if (inv.tree) {
     for (uint32_t i = 1; i < inv.items.size(); ++i) {
-      if (inv.items[i].folder && inv.items[i].included) folders.push_back(inv.OutputPath(i));
+      if (inv.items[i].folder && inv.items[i].included) folders.emplace_back(inv.Output(i));
     }
   }
   std::vector<std::string> outputs(chosen.size());
-  for (size_t i = 0; i < chosen.size(); ++i) outputs[i] = inv.OutputPath(chosen[i]);
+  for (size_t i = 0; i < chosen.size(); ++i) outputs[i] = inv.Output(chosen[i]);
 
   const std::string manifestPath = Join(out.root, std::string(kManifestName));
   const std::string runningPath = Join(out.root, std::string(kRunningName));

@@ -16,7 +16,9 @@
 // Nothing of the site is written, nothing outside the output folder.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pagemend::site {
@@ -33,8 +35,9 @@ struct SiteOptions {
   bool progressLines = false;  // a progress line on standard error now and then
 };
 
-// The plan (see table.h) into `out`; nothing is written. The exit status.
-int PlanSite(const SiteOptions& options, std::string& out);
+// The plan (see table.h), handed to `write` piece by piece; nothing is written to the disk. The
+// exit status.
+int PlanSite(const SiteOptions& options, const std::function<void(std::string_view)>& write);
 
 // Converts the site. Errors go to ErrorLines (failures.h), the summary to OutputLines. The exit
 // status.

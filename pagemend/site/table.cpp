@@ -1,7 +1,9 @@
 // The site's lists as text (see table.h).
 #include "pagemend/site/table.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 namespace pagemend::site {
 namespace {
@@ -182,12 +184,16 @@ std::string ManifestFirstLine(const std::string& root, bool tree) {
 }
 
 uint64_t Digest(std::string_view bytes) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (const char c : bytes) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 0x100000001b3ull;
+  // Eight bytes a step: each word mixed in by a multiply and a rotation, the tail byte by byte.
+  uint64_t h = 0xcbf29ce484222325ull ^ bytes.size();
+  size_t i = 0;
+  for (; bytes.size() - i >= 8; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    h = std::rotl((h ^ word) * 0x9e3779b97f4a7c15ull, 29);
   }
-  return h;
+  for (; i < bytes.size(); ++i) h = (h ^ static_cast<uint8_t>(bytes[i])) * 0x100000001b3ull;
+  return h ^ (h >> 32);
 }
 
 std::string DigestText(uint64_t digest) {

@@ -54,7 +54,7 @@ struct Manifest {
 bool ReadManifest(std::string_view text, Manifest& manifest);
 std::string ManifestFirstLine(const std::string& root, bool tree);
 
-// A digest of bytes (64-bit FNV-1a).
+// A digest of bytes (64 bits; not for security: it tells an unchanged output from a changed one).
 uint64_t Digest(std::string_view bytes);
 std::string DigestText(uint64_t digest);
 
