@@ -29,7 +29,8 @@ fi
 runs="${RUNS:-5}"
 pages="${PAGES:-10000}"
 images="${IMAGES:-50000}"
-read -r -a manual_dirs <<<"${MANUAL_DIRS:-/usr/share/gtk-doc/html/glib /usr/share/gtk-doc/html/gobject /usr/share/gtk-doc/html/gio}"
+manuals="/usr/share/gtk-doc/html/glib /usr/share/gtk-doc/html/gobject /usr/share/gtk-doc/html/gio"
+read -r -a manual_dirs <<<"${MANUAL_DIRS:-$manuals}"
 if [ -n "${BENCH_DIR:-}" ]; then
   work="$BENCH_DIR"
   mkdir -p "$work"
@@ -62,7 +63,8 @@ timed() {
   /usr/bin/time -o "$work/time" -f "%U %S %M" bash -c "$cmd" >/dev/null 2>"$work/err" ||
     { cat "$work/err" >&2; echo "failed: $cmd" >&2; exit 1; }
   end=$(date +%s%N)
-  awk -v ns=$((end - start)) '{printf "%.3f %.3f %d\n", ns / 1e9, $1 + $2, $3}' "$work/time" >>"$into"
+  awk -v ns=$((end - start)) '{printf "%.3f %.3f %d\n", ns / 1e9, $1 + $2, $3}' "$work/time" \
+    >>"$into"
 }
 
 # The median of column $2 of file $1.

@@ -103,10 +103,10 @@ def main():
     for sheet in sheets:
         folder = os.path.dirname(sheet)
         refs = rng.sample(images, 6)
-        write(sheet, ("@import \"%s\";\nbody { background: url(%s) }\nh1 { background: url('%s') }\n"
-                      % ("print/site.css" if sheet == sheets[0] else "../site.css",
-                         quote(relative(folder, refs[0])), quote(relative(folder, refs[1]))))
-              .encode())
+        imported = "print/site.css" if sheet == sheets[0] else "../site.css"
+        css = "@import \"%s\";\nbody { background: url(%s) }\nh1 { background: url('%s') }\n" % (
+            imported, quote(relative(folder, refs[0])), quote(relative(folder, refs[1])))
+        write(sheet, css.encode())
 
     for rel in pages:
         folder = os.path.dirname(rel)

@@ -34,9 +34,12 @@ function findChromium() {
   return null;
 }
 
-// A field of the plan's lines: \\, \t, \r and \n stand for a backslash, tab, CR and LF.
+// A field of the plan's lines: \\, \t, \r, \n and \xHH stand for a backslash, tab, CR, LF and
+// the byte HH.
 function unquote(field) {
-  return field.replace(/\\([\\trn])/g, (_, c) => ({ '\\': '\\', t: '\t', r: '\r', n: '\n' })[c]);
+  const plain = { '\\': '\\', t: '\t', r: '\r', n: '\n' };
+  return field.replace(/\\(\\|t|r|n|x[0-9A-Fa-f]{2})/g,
+                       (_, c) => plain[c] || String.fromCharCode(parseInt(c.slice(1), 16)));
 }
 
 function readManifest(outdir) {

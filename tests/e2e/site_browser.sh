@@ -9,12 +9,14 @@ set -euo pipefail
 need python3 python3 -c ''
 need node node -e ''
 need chromium test -x "${CHROMIUM:-$(command -v chromium || true)}"
-need "puppeteer-core (VARNO_PUPPETEER_DIR)" test -f "${VARNO_PUPPETEER_DIR:-/nonexistent}/node_modules/puppeteer-core/package.json"
+need "puppeteer-core (VARNO_PUPPETEER_DIR)" \
+  test -f "${VARNO_PUPPETEER_DIR:-/nonexistent}/node_modules/puppeteer-core/package.json"
 cp -R "$src/examples/site" "$work/site"
 for mode in flat tree; do
   options=()
   [ "$mode" = flat ] || options=(--tree)
   site_ok "$work/$mode" "$work/site" "${options[@]}"
-  node "$here/site_browser.js" "$work/site" "$work/$mode" || fail "$mode: the browser saw a difference"
+  node "$here/site_browser.js" "$work/site" "$work/$mode" ||
+    fail "$mode: the browser saw a difference"
 done
-echo "$test_name: every page of the sample site fetches the same files converted, flat and as a tree"
+echo "$test_name: each page of the sample site fetches the same files converted, flat and as a tree"

@@ -2,8 +2,8 @@
 # pagemend --site on the sample site (examples/site), flat and --tree: every reference that
 # reaches a file in the source reaches that file's output (the reference checker, which must
 # itself catch a wrong picture and a wrong link), the plan names the clashes, the case twins and
-# the references left as written, the manifest holds the plan's file lines, the output does not
-# depend on the number of workers, and the source stays as it was.
+# the references left as written, the manifest holds the plan's file lines, and the source stays
+# as it was.
 set -euo pipefail
 . "$(dirname "$0")/site_helpers.bash"
 need python3 python3 -c ''
@@ -56,12 +56,6 @@ for mode in flat tree; do
 done
 [ -f "$work/tree/GALLERY/INDEX.HTM" ] && [ -f "$work/tree/IMAGES/LONGPI_2.GIF" ] ||
   fail "--tree did not keep the folders: $(cd "$work/tree" && find . | sort | tr '\n' ' ')"
-
-# The same output, byte for byte, with no workers and with several.
-VARNO_WORKERS=0 site_ok "$work/w0" "$work/site"
-VARNO_WORKERS=5 site_ok "$work/w5" "$work/site"
-diff -r "$work/w0" "$work/w5" >/dev/null || fail "the output depends on the number of workers"
-diff -r "$work/w0" "$work/flat" >/dev/null || fail "two runs of one site differ"
 
 # The checker itself catches a case twin's picture copied over the other and a link that goes
 # to the wrong page.

@@ -35,7 +35,8 @@ site() {
 # site_ok OUTDIR SOURCE [OPTION...]: site, which must end with status 0.
 site_ok() {
   site "$@"
-  [ "$status" = 0 ] || { tail -n 20 "$work/site.out"; fail "pagemend --site $* ended with $status"; }
+  [ "$status" = 0 ] ||
+    { tail -n 20 "$work/site.out"; fail "pagemend --site $* ended with $status"; }
 }
 
 # links SOURCE OUTDIR: the reference checker, which must pass.

@@ -28,7 +28,8 @@ for mode in flat tree; do
     sleep "$(awk -v ms=$((RANDOM % took)) 'BEGIN {printf "%.3f", ms / 1000}')"
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    echo "$test_name: $mode round $round: killed; OUTDIR holds $(find "$work/$mode" -type f 2>/dev/null | wc -l) files"
+    held=$(find "$work/$mode" -type f 2>/dev/null | wc -l)
+    echo "$test_name: $mode round $round: killed; OUTDIR holds $held files"
   done
   site_ok "$work/$mode" "$work/site" "${options[@]}"
   diff -r "$work/$mode.whole" "$work/$mode" >"$work/diff" ||

@@ -195,19 +195,18 @@ class Tree:
         return found
 
 
+PLAN_ESCAPE = re.compile(rb"\\(\\|t|r|n|x[0-9A-Fa-f]{2})")
+
+
 def unquote_plan(field):
-    """A field of the plan's lines: \\\\, \\t, \\r and \\n stand for a backslash, tab, CR, LF."""
-    out, i = bytearray(), 0
-    while i < len(field):
-        c = field[i:i + 1]
-        if c == b"\\" and i + 1 < len(field):
-            n = field[i + 1:i + 2]
-            out += {b"\\": b"\\", b"t": b"\t", b"r": b"\r", b"n": b"\n"}.get(n, c + n)
-            i += 2
-        else:
-            out += c
-            i += 1
-    return bytes(out)
+    """A field of the plan's lines: \\\\, \\t, \\r, \\n and \\xHH stand for a backslash, tab, CR, LF
+    and the byte HH."""
+    def byte(m):
+        e = m.group(1)
+        if e[:1] == b"x":
+            return bytes([int(e[1:], 16)])
+        return {b"\\": b"\\", b"t": b"\t", b"r": b"\r", b"n": b"\n"}[e]
+    return PLAN_ESCAPE.sub(byte, field)
 
 
 def read_manifest(path):

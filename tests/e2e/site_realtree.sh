@@ -7,7 +7,8 @@
 set -euo pipefail
 . "$(dirname "$0")/site_helpers.bash"
 need python3 python3 -c ''
-read -r -a dirs <<<"${VARNO_DOC_DIRS:-/usr/share/gtk-doc/html/glib /usr/share/gtk-doc/html/gobject /usr/share/gtk-doc/html/gio}"
+manuals="/usr/share/gtk-doc/html/glib /usr/share/gtk-doc/html/gobject /usr/share/gtk-doc/html/gio"
+read -r -a dirs <<<"${VARNO_DOC_DIRS:-$manuals}"
 for dir in "${dirs[@]}"; do
   need "the manual $dir (Debian's libglib2.0-doc)" test -f "$dir/index.html"
 done
