@@ -19,6 +19,9 @@ import os
 import random
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pagemend"))
+from make_page import real_pages  # noqa: E402  (the same real pages the page bench reads)
+
 WORDS = ("harbour lighthouse market square village church bridge river valley mountain "
          "station museum garden castle tower street beach evening morning summer").split()
 PICTURE_STEMS = ["IMG_2019", "IMG_2020", "holiday_photo_", "harbourview", "DSC_0", "scan-page-",
@@ -29,26 +32,6 @@ PICTURE_TYPES = [(".jpg", b"\xff\xd8\xff\xe0\x00\x10JFIF\x00"), (".jpeg", b"\xff
 PAGE_STEMS = ["chapter-overview-", "IntroductionPart", "section_", "Reference Manual ", "page",
               "appendix-"]
 DEFAULT_FROM = ["/usr/share/doc", "/usr/share/gtk-doc"]
-
-
-def real_markup(folders, limit=3000):
-    """Up to `limit` real pages' bytes, in a fixed order."""
-    found = []
-    for folder in folders:
-        for root, dirs, files in os.walk(folder):
-            dirs.sort()
-            found += [os.path.join(root, f) for f in sorted(files)
-                      if f.lower().endswith((".htm", ".html"))]
-    pages = []
-    for path in found[:limit]:
-        try:
-            with open(path, "rb") as f:
-                data = f.read()
-        except OSError:
-            continue
-        if len(data) > 200:
-            pages.append(data)
-    return pages
 
 
 def relative(from_folder, to_path):
@@ -68,7 +51,7 @@ def main():
     ap.add_argument("--from", dest="folders", nargs="+", default=DEFAULT_FROM)
     args = ap.parse_args()
     rng = random.Random(args.seed)
-    markup = real_markup(args.folders)
+    markup = [page for page in real_pages(args.folders) if len(page) > 200]
     if not markup:
         sys.exit("make_site.py: no *.htm or *.html file in " + " ".join(args.folders))
 
