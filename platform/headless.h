@@ -8,6 +8,7 @@
 //   TypeKeyAt(36000.5, "\x1b");                 // a key that arrives at that virtual time
 //   int status = RunProgram([] { ...code that may call platform::EndProgram... });
 //   RowText(5), CellAt(5, 10).attr, Beeps(), Now(), KeysLeft()
+//   MatchSnapshot(Beside(__FILE__, "snapshots/menu.txt"))   // the whole screen: snapshot.h
 //
 // Keys: the script is typed one key at a time as the program reads the keyboard. A poll
 // (ReadKeyNoWait) or a wait takes the next key whose time has come. DiscardKeys does not eat the
@@ -26,6 +27,7 @@
 // catches. Code that ends the program must therefore be run inside RunProgram.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -571,6 +571,9 @@ TEST_F(EditorTest, DataLegendAndBlankingAtTheExit) {
   EXPECT_EQ(Row(10, 3, 5), "abc");
   // Frame rows on background 0.
   EXPECT_EQ((hl::CellAt(10, 40).attr >> 4) & 7, 0);
+  // And the whole screen: the field, its frame rows, the legend, the cursor cell.
+  const auto check = hl::MatchSnapshot(hl::Beside(__FILE__, "snapshots/data_field.txt"));
+  EXPECT_TRUE(check) << check.message;
 
   SetUp();
   o = Edit({10, 150, 3, 2, 2}, "DATA", "abc", {kEsc});

@@ -10,6 +10,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/snapshot.h"
 #include "varnolib/varnolib.h"
 
 namespace editor_test {

@@ -164,6 +164,8 @@ TEST_F(PanelTest, KeyReferenceFillsTheScreen) {
             "RETURN, HOME, END, ARROW KEYS, TAB / SHIFT TAB, DEL, BACK-SPACE");
   EXPECT_EQ(hl::RowText(24), BoxBottomLine);
   EXPECT_EQ(hl::CellAt(16, 3).attr, platform::MakeAttr(DarkScheme[6], ColorScheme[7]));
+  const auto check = hl::MatchSnapshot(hl::Beside(__FILE__, "snapshots/key_reference.txt"));
+  EXPECT_TRUE(check) << check.message;
   EXPECT_EQ(platform::Foreground(), ColorScheme[2]);
   EXPECT_EQ(platform::Background(), DarkScheme[1]);
 }

@@ -51,6 +51,26 @@ TEST_F(FilesTest, DiskErrorDialogTextsAndWidths) {
   }
 }
 
+TEST_F(FilesTest, DiskErrorDialogForAMissingFloppyOnAProgramScreen) {
+  // The box as the user sees it at the wait for the key, over the rows of a program's screen.
+  platform::SetColors(ColorScheme[2], DarkScheme[1]);
+  platform::ClearScreen();
+  for (int16_t r = 18; r <= 24; ++r) {
+    platform::Locate(r, 1);
+    platform::Print("Line " + std::to_string(r) + " of the program's screen");
+  }
+  Key("\x1b");
+  std::string result;
+  DiskErrorDialog(result, "A:", 71);
+  EXPECT_EQ(result, "ABORT");
+  ASSERT_FALSE(ui->snapshots.empty());
+  ASSERT_TRUE(ui->snapshots.back().wait);
+  const auto check = platform::headless::MatchSnapshot(
+      ui->snapshots.back().screen, platform::headless::Beside(__FILE__, "snapshots/no_disk.txt"),
+      {.top = 17, .left = 1, .bottom = 25, .right = 80});
+  EXPECT_TRUE(check) << check.message;
+}
+
 TEST_F(FilesTest, DiskErrorDialogAnyOtherKeyAborts) {
   for (std::string key : {"\x1b", " ", "N", "Y", "\n"}) {
     Key(key);

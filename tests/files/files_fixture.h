@@ -8,6 +8,7 @@
 #include "dos/temp_drive.h"
 #include "files/snapshot_backend.h"
 #include "platform/dos.h"
+#include "platform/snapshot.h"
 #include "varnolib/varnolib.h"
 
 namespace testing_support {

@@ -6,6 +6,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/snapshot.h"
 #include "varnolib/files/result_words.h"
 #include "varnolib/varnolib.h"
 
@@ -559,6 +560,20 @@ TEST_F(Selection, MenuPickGeometryAndDrawing) {
   EXPECT_EQ(headless::RowAttrs(19, 34, 39), "\x4f\x4e\x4f\x4f\x4f\x4f");
   EXPECT_EQ(headless::RowText(21, 35, 44), kMarker + "ESC=Exit" + kMarker);
   EXPECT_EQ(headless::RowAttrs(21, 36, 38), Bar(3, 0x4E));
+}
+
+TEST_F(Selection, MenuPickScreenWithTheBarMoved) {
+  // The whole screen while the menu waits with the bar moved down one item: the bar on "Save",
+  // "Open" back in the menu's colours, and nothing outside the window touched.
+  platform::Locate(2, 3);
+  platform::Print("MAILING LIST");
+  Type(Ext(80));
+  std::string key;
+  EXPECT_EQ(headless::RunProgram(
+                [&] { varnolib::MenuPick("Open,Save,Quit,", "Choose a file", key, ""); }),
+            headless::kScriptExhausted);
+  const auto check = headless::MatchSnapshot(headless::Beside(__FILE__, "snapshots/menu.txt"));
+  EXPECT_TRUE(check) << check.message;
 }
 
 TEST_F(Selection, MenuPickOnMonochromeStaysReadable) {

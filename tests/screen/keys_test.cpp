@@ -383,6 +383,25 @@ TEST_F(ColourScreen, QuitWindowGeometryForEditing) {
   EXPECT_EQ(hl::CellAt(10, 51).ch, 'A' + (10 * 7 + 51) % 26);
 }
 
+TEST_F(ColourScreen, QuitWindowOverAProgramScreen) {
+  // The whole screen as the user sees it while the chooser waits: the window drawn over the
+  // program's text, the question, " YES " highlighted, and nothing else touched.
+  varnolib::ClearScreen();
+  platform::Locate(1, 1);
+  platform::Print(BoxTopLine);
+  platform::Locate(3, 4);
+  platform::Print("CUSTOMER FILE  -  record 12 of 40");
+  platform::Locate(11, 4);
+  PrintHighlighted(4, "Name:");
+  platform::Print(" Ann Example, 12 Harbour Road");
+  std::string answer = "Y";
+  std::string name = "EDITING";
+  int16_t row = 10;
+  EXPECT_EQ(hl::RunProgram([&] { ConfirmQuit(answer, name, row); }), hl::kScriptExhausted);
+  const auto check = hl::MatchSnapshot(hl::Beside(__FILE__, "snapshots/quit_window.txt"));
+  EXPECT_TRUE(check) << check.message;
+}
+
 TEST_F(ColourScreen, QuitWindowForAnEmptyName) {
   std::string answer = "N";
   std::string name;

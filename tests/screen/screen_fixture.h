@@ -11,6 +11,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/snapshot.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
