@@ -20,15 +20,18 @@ inline constexpr int kExitFlushFailed = 9;      // BWTEMP.WEB could not be flush
 inline constexpr int kExitCloseFailed = 10;     // the page or BWTEMP.WEB could not be closed
 inline constexpr int kExitReservedName = 11;    // the page itself is named BWTEMP.WEB or OLDWEB.HTM
 inline constexpr int kExitTooManyBackups = 12;  // OLDWEB.HTM and OLDWEB1.HTM ... OLDWEB9.HTM exist
-inline constexpr int kExitUsage = 13;        // an unknown option, or --plan/--files without a page
-inline constexpr int kExitPlanClashes = 14;  // --plan: two files would get the same short name
-inline constexpr int kExitCopyFailed = 15;   // --files: converted, but a file could not be copied
+inline constexpr int kExitUsage = 13;         // an unknown option, or --plan/--files without a page
+inline constexpr int kExitPlanClashes = 14;   // --plan: two files would get the same short name
+inline constexpr int kExitCopyFailed = 15;    // --files: converted, but a file could not be copied
+inline constexpr int kExitDeleteFailed = 16;  // converted, but OLDWEB.HTM could not be deleted
+inline constexpr int kExitWaitStopped = 17;   // stopped while another run worked in the folder
+// Site mode's statuses start at 20, apart from the single page run's.
 // --site: the output folder is refused (not empty and no earlier output of the same site, inside
 // the site or holding it, or it cannot be made)
-inline constexpr int kExitSiteOutput = 16;
-inline constexpr int kExitSiteUnreadable = 17;   // --site: done, but files could not be read
-inline constexpr int kExitSiteWriteFailed = 18;  // --site: writing or flushing the output failed
-inline constexpr int kExitSiteNames = 19;        // --site --names: the table cannot be used
+inline constexpr int kExitSiteOutput = 20;
+inline constexpr int kExitSiteUnreadable = 21;   // --site: done, but files could not be read
+inline constexpr int kExitSiteWriteFailed = 22;  // --site: writing or flushing the output failed
+inline constexpr int kExitSiteNames = 23;        // --site --names: the table cannot be used
 
 // The page's path as the user typed it, for the lines on standard error.
 extern std::string TypedPagePath;

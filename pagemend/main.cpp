@@ -23,15 +23,21 @@ constexpr char kUsage[] =
     "       pagemend --plan --site [--tree] [--] SOURCE [FILE...]\n"
     "       pagemend -h | --help | -V | --version\n"
     "\n"
-    "Converts a saved web page in place: every SRC, LOWSRC, HREF and BACKGROUND value of every\n"
-    "tag (double-quoted, single-quoted or unquoted) that names a local image or page file (.img,\n"
-    ".jpeg, .jpg, .pict, .gif, .xbm, .htm, .html) becomes a bare name of at most 8 characters\n"
-    "plus an extension of at most 3; the path and a fragment (#...) go, .JPEG in capitals\n"
-    "becomes .JPG (.jpeg becomes .jpe), and a value with a \":\" (an address with a scheme, a\n"
-    "drive) is left alone. Nothing outside a tag is changed. The converted page is written to\n"
-    "BWTEMP.WEB in the page's folder, then the old page is renamed to OLDWEB.HTM and the\n"
-    "converted one takes the page's name; at the end the program asks whether OLDWEB.HTM is\n"
-    "to be deleted.\n"
+    "Converts a saved web page in place. The SRC, LOWSRC, HREF and BACKGROUND values of every\n"
+    "tag (double-quoted, single-quoted or unquoted) are looked at with a fragment (#...) cut\n"
+    "off: a value that holds no \":\" then (an address with a scheme, a drive) and whose last\n"
+    "four characters are .img, jpeg, .jpg, pict, .gif, .xbm, .htm or html, in any case, becomes\n"
+    "a bare name of at most 8 characters plus an extension of at most 3. So LongPicture.gif#a:b\n"
+    "and news.shtml are converted, a.gif?v=1 is not. The path up to the last \"/\" and the\n"
+    "fragment go, .JPEG in capitals becomes .JPG (.jpeg becomes .jpe). Nothing outside a tag is\n"
+    "changed. The converted page is written to BWTEMP.WEB in the page's folder, keeps the page's\n"
+    "permissions (and owner, where the program may give it), and then takes the page's name;\n"
+    "the old page is kept as OLDWEB.HTM (a second name of it, or a copy where the file system\n"
+    "has no second names). At the end the program asks whether OLDWEB.HTM is to be deleted;\n"
+    "the last screen and a line on standard output say whether it was. A read-only page is\n"
+    "refused (status 6).\n"
+    "Two runs in one folder never share BWTEMP.WEB or OLDWEB.HTM: a run waits (ESC stops the\n"
+    "wait) while another one works in the folder.\n"
     "\n"
     "An OLDWEB.HTM from an earlier run is kept: before the swap it is renamed to the first free\n"
     "name of OLDWEB1.HTM ... OLDWEB9.HTM. If the program stops before the conversion is whole,\n"
@@ -93,11 +99,13 @@ constexpr char kUsage[] =
     "  13  usage error: an unknown option, no page after --plan, or --plan with --files\n"
     "  14  --plan: two different files would get the same short name\n"
     "  15  --files: the page was converted, but a file could not be copied\n"
-    "  16  --site: OUTDIR is not empty and holds no earlier output of SOURCE, lies inside\n"
+    "  16  the page was converted, but OLDWEB.HTM could not be deleted (it is kept)\n"
+    "  17  stopped while waiting for another run in the page's folder (nothing was changed)\n"
+    "  20  --site: OUTDIR is not empty and holds no earlier output of SOURCE, lies inside\n"
     "      SOURCE or holds it, or cannot be made\n"
-    "  17  --site: done, but some files could not be read (listed on standard error)\n"
-    "  18  --site: a file of OUTDIR could not be written or flushed (no manifest written)\n"
-    "  19  --site --names: TABLE cannot be read, names a file twice or lacks a file of the site\n"
+    "  21  --site: done, but some files could not be read (listed on standard error)\n"
+    "  22  --site: a file of OUTDIR could not be written or flushed (no manifest written)\n"
+    "  23  --site --names: TABLE cannot be read, names a file twice or lacks a file of the site\n"
     "  --site also ends with 1 (SOURCE not found), 5 (stopped with ESC: OUTDIR holds whole files\n"
     "  and no manifest; a rerun goes on) and 13 (usage).\n"
     "  40  the screen is in a 40-column mode\n"
@@ -110,8 +118,9 @@ void WriteEndLines() {
   for (const std::string& line : pagemend::ErrorLines) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// One line on what is wrong, and where the whole usage is.
 [[noreturn]] void UsageError(const std::string& what) {
-  std::fprintf(stderr, "pagemend: %s\n%s", what.c_str(), kUsage);
+  std::fprintf(stderr, "pagemend: %s\nTry 'pagemend --help'.\n", what.c_str());
   std::exit(pagemend::kExitUsage);
 }
 

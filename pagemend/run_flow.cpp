@@ -1,7 +1,9 @@
 // The converter's run flow.
 #include "pagemend/run_flow.h"
 
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "pagemend/converter.h"
 #include "pagemend/failures.h"
@@ -36,10 +38,20 @@ constexpr char kOldName[] = "OLDWEB.HTM";
 std::string PageFile;
 dos::FileStamp OpenedStamp;
 RunOptions Options;
+// The files this run holds, apart from their names: the page it read, the BWTEMP.WEB it wrote and
+// the old page under OLDWEB.HTM after the swap. A name is renamed or deleted only while it names
+// one of them (another program may have put its own file under that name).
+dos::FileIdentity PageIdentity;
+dos::FileIdentity TempIdentity;
+dos::FileIdentity BackupIdentity;
+
+// The file number of OLDWEB.HTM while the page is copied there.
+constexpr int kBackupFile = 3;
 
 // Where the questions and the DONE screen put what they show.
 constexpr int16_t kBackupRow = 18;
 constexpr int16_t kDeleteRow = 20;
+constexpr int16_t kOutcomeRow = 21;
 constexpr int16_t kFilesRow = 22;
 // The page's path fits between the text around it and the frame's right edge (column 79).
 constexpr size_t kQuestionPathWidth = 79 - 5 + 1 - 20 - 5 - 9;  // "Begin checking file " ... " ? "
@@ -79,39 +91,79 @@ std::string FreeBackupName(const std::string& dir) {
                 3.0f, kExitTooManyBackups);
 }
 
+// Whether a name names that file now.
+bool Names(const std::string& path, const dos::FileIdentity& file) {
+  dos::FileIdentity now;
+  return dos::IdentityAt(path, now) == 0 && now == file;
+}
+
+// What the disk holds after a swap that did not take place, as it is now: where the page is, and
+// whether BWTEMP.WEB still holds the converted page.
+std::string SwapState() {
+  const std::string oldPath = JoinPath(varnolib::StartDir, kOldName);
+  std::string state;
+  if (Names(PageFile, PageIdentity)) {
+    state = "the page is as it was";
+  } else if (Names(oldPath, PageIdentity) || Names(oldPath, BackupIdentity)) {
+    state = "the page is not under its name: OLDWEB.HTM holds it";
+  } else {
+    state = "the page is not under its name";
+  }
+  if (Names(TempPath, TempIdentity)) state += "; BWTEMP.WEB holds the converted page";
+  return state;
+}
+
 // Bell and 2-second pause after " Could not rename file.  Operation aborted. ", then the end.
 [[noreturn]] void RenameError() {
   StatusFailure(" Could not rename file.  Operation aborted. ",
-                "could not rename the page to OLDWEB.HTM and the converted page to its name "
-                "(the page is as it was; BWTEMP.WEB holds the converted page)",
+                "could not rename the page to OLDWEB.HTM and the converted page to its name (" +
+                    SwapState() + ")",
                 2.0f, kExitRenameFailed);
 }
 
-// Why the command line names no usable page, for standard error.
-std::string NoPageLine(const std::string& tail) {
+// Deletes OLDWEB.HTM when it still is the old page this run put there; 0, or the DOS error.
+int DeleteOwnBackup(const std::string& oldPath) {
+  dos::FileIdentity now;
+  if (int e = dos::IdentityAt(oldPath, now); e != 0) return e;
+  if (now != BackupIdentity) return 75;
+  return dos::DeleteFile(oldPath);
+}
+
+// Why the command line names no usable page, for standard error: the words of the box the path
+// check showed on the screen ("Path ... does not exist.", "File ... not found."), with the path
+// as the box showed it, and what the box cannot say (no such drive, a folder) after them.
+// `checked` is the page's path as it was checked.
+std::string NoPageLine(const std::string& tail, const std::string& checked) {
   if (TypedPagePath.empty()) return "no page named on the command line";
   if (tail.empty()) return "the path lies on no drive";
+  std::string name = checked, dir;
+  varnolib::SplitPath(name, dir);
+  dir = InCapitals(dir);
+  if (dir.size() > 2 && dir.back() == '\\') dir.pop_back();
+  if (dir.size() == 2) dir += '\\';
+  const std::string path = "path " + dir + " does not exist";
+  const std::string file = "file " + JoinPath(dir, name) + " not found";
   std::string canonical;
   switch (dos::Canonical(tail, canonical)) {
     case 0:
       break;
     case 68:
-      return "no such drive";
+      return path + " (there is no drive " + dir.substr(0, 2) + ")";
     case 71:
-      return "the drive is not ready";
+      return path + " (the drive is not ready)";
     case 64:
       return "bad file name";
     case 76:
-      return "the path does not exist";
+      return path;
     default:
-      return "not found";
+      return file;
   }
   dos::DirEntry entry;
   if (dos::FindFirst(canonical, dos::kAttrDirectory | dos::kAttrHidden, entry) == 0 &&
       (entry.attributes & dos::kAttrDirectory) != 0) {
-    return "is a folder, not a page";
+    return file + " (it is a folder, not a page)";
   }
-  return "not found";
+  return file;
 }
 
 // The earlier OLDWEB.HTM goes back under its name (after a failure later in the swap).
@@ -141,23 +193,87 @@ int SwapByLink(const std::string& oldPath) {
   const int linked = dos::LinkFile(PageFile, oldPath);
   if (linked == 75) return 75;
   if (linked != 0) return linked;
+  BackupIdentity = PageIdentity;
   const int renamed = dos::RenameOver(TempPath, PageFile);
-  if (renamed != 0) dos::DeleteFile(oldPath);
+  if (renamed != 0) DeleteOwnBackup(oldPath);
   return renamed;
 }
 
-// The swap by two renames, where second names cannot be had: the page becomes OLDWEB.HTM, then
-// BWTEMP.WEB takes the page's name. A failure puts the page back. 0 when done.
-int SwapByRenames(const std::string& oldPath, const std::string& realName) {
-  if (int e = dos::RenameFile(PageFile, kOldName); e != 0) return e;
-  // The page's exact entry must be gone (the rename did take place).
-  std::string still;
-  if (dos::EntryName(PageFile, still) == 0 && still == realName) return 58;
-  if (int e = dos::RenameFile(TempPath, realName); e != 0) {
-    dos::RenameFile(oldPath, realName);
-    return e;
+// Copies the page into OLDWEB.HTM (which does not exist) with the page's rights, on stable
+// storage when it returns 0.
+int CopyToBackup(const std::string& oldPath) {
+  if (EntryExists(varnolib::StartDir, kOldName)) return 58;
+  if (int e = dos::Open(kPageFile, PageFile, dos::OpenMode::kInput); e != 0) return e;
+  dos::FileIdentity read;
+  if (int e = dos::IdentityOf(kPageFile, read); e != 0) return e;
+  if (read != PageIdentity) return 75;  // another file stands under the page's name now
+  if (int e = dos::Open(kBackupFile, oldPath, dos::OpenMode::kOutput); e != 0) return e;
+  if (int e = dos::IdentityOf(kBackupFile, BackupIdentity); e != 0) return e;
+  std::vector<char> buffer(256 * 1024);
+  for (int64_t at = 0;;) {
+    size_t got = 0;
+    if (int e = dos::ReadAt(kPageFile, at, buffer.data(), buffer.size(), got); e != 0) return e;
+    if (got == 0) break;
+    if (int e = dos::Write(kBackupFile, std::string_view(buffer.data(), got)); e != 0) return e;
+    at += static_cast<int64_t>(got);
   }
-  return 0;
+  if (int e = dos::CopyRights(kPageFile, kBackupFile); e != 0) return e;
+  if (int e = dos::Flush(kBackupFile); e != 0) return e;
+  if (int e = dos::Close(kBackupFile); e != 0) return e;
+  return dos::Close(kPageFile);
+}
+
+// The swap where second names cannot be had: the page is copied to OLDWEB.HTM and flushed, then
+// BWTEMP.WEB takes the page's name in one step, so the page's name names the old or the new page
+// at every moment here too. A failure removes the copy. 0 when done.
+int SwapByCopy(const std::string& oldPath) {
+  BackupIdentity = {};
+  int e = CopyToBackup(oldPath);
+  if (e == 0) e = dos::FlushFolder(varnolib::StartDir);
+  if (e == 0) e = dos::RenameOver(TempPath, PageFile);
+  if (e != 0) {
+    dos::Close(kBackupFile);
+    dos::Close(kPageFile);
+    if (BackupIdentity != dos::FileIdentity{}) DeleteOwnBackup(oldPath);
+  }
+  return e;
+}
+
+// Waits, saying so, while another run of the converter works in the page's folder, then holds
+// the folder's lock until the program ends: two runs in one folder never share BWTEMP.WEB or
+// OLDWEB.HTM. ESC stops the wait (nothing has been changed). Through a pipe the keys are answers
+// to the questions to come, so only a signal stops the wait there.
+void LockTheFolder() {
+  bool busy = false, locked = false;
+  int error = dos::TryLockFolder(varnolib::StartDir, busy, locked);
+  if (error != 0) FileFailure(FileStep::kOpen, "the page's folder", error);
+  if (!busy) return;
+  platform::Locate(StatusRow, 1);
+  platform::SetColors(ColorScheme[2], DarkScheme[6]);
+  varnolib::BlankBoxRows(1);
+  PrintAt(StatusRow, 5,
+          " Waiting: another run of the converter works in this folder (ESC stops). ");
+  platform::ShowScreenNow();
+  const bool pollKeys = !platform::KeysReadAhead();
+  double last = platform::Clock();
+  while (busy) {
+    if (pollKeys) {
+      const std::string key = platform::ReadKeyNoWait();
+      if (key == varnolib::EscChar) {
+        StatusFailure(" Stopped: another run of the converter works in this folder. ",
+                      "stopped waiting for another run of the converter in the page's folder "
+                      "(nothing was changed)",
+                      2.0f, kExitWaitStopped);
+      }
+      if (!key.empty()) platform::Beep();
+    }
+    double elapsed = platform::Clock() - last;
+    if (elapsed < 0) elapsed += 86400.0;  // past midnight
+    if (elapsed < 0.05) continue;
+    last = platform::Clock();
+    error = dos::TryLockFolder(varnolib::StartDir, busy, locked);
+    if (error != 0) FileFailure(FileStep::kOpen, "the page's folder", error);
+  }
 }
 
 void ShowDoneScreen() {
@@ -281,6 +397,10 @@ void FinishConversion() {
                   "the page changed while it was converted (nothing was changed; start again)",
                   3.0f, kExitReadFailed);
   }
+  // The converted page gets the page's rights (mode, and owner and group where the program may)
+  // before it takes the page's place.
+  error = dos::CopyRights(kPageFile, kTempFile);
+  if (error != 0) FileFailure(FileStep::kWrite, kTempName, error);
   // Everything written reaches stable storage before anything is renamed.
   error = dos::Flush(kTempFile);
   if (error != 0) FileFailure(FileStep::kFlush, kTempName, error);
@@ -296,6 +416,20 @@ void FinishConversion() {
     if (error != 0) FileFailure(FileStep::kRead, "the page", error);
   }
 
+  // The names must still name the files this run holds: the page it read and the BWTEMP.WEB it
+  // wrote (another program may have put its own files there meanwhile).
+  if (!Names(PageFile, PageIdentity)) {
+    StatusFailure(" ERROR: The page changed while it was converted.  Program terminated. ",
+                  "the page changed while it was converted (nothing was changed; start again)",
+                  3.0f, kExitReadFailed);
+  }
+  if (!Names(TempPath, TempIdentity)) {
+    StatusFailure(" Could not rename file.  Operation aborted. ",
+                  "BWTEMP.WEB is no longer the converted page: another program replaced it (the "
+                  "page is as it was)",
+                  2.0f, kExitRenameFailed);
+  }
+
   // From here on BWTEMP.WEB is a whole conversion on the disk: it stays when the swap fails.
   dos::KeepScratchFile();
 
@@ -307,7 +441,7 @@ void FinishConversion() {
 
   const std::string oldPath = JoinPath(varnolib::StartDir, kOldName);
   int swapped = SwapByLink(oldPath);
-  if (swapped == 75) swapped = SwapByRenames(oldPath, realName);
+  if (swapped == 75) swapped = SwapByCopy(oldPath);
   if (swapped != 0) {
     RestoreBackup();
     RenameError();
@@ -316,7 +450,7 @@ void FinishConversion() {
   // the old page goes back under its name.
   error = dos::FlushFolder(varnolib::StartDir);
   if (error != 0) {
-    dos::RenameOver(oldPath, PageFile);
+    if (Names(oldPath, BackupIdentity)) dos::RenameOver(oldPath, PageFile);
     RestoreBackup();
     FileFailure(FileStep::kFlush, "the page's folder", error);
   }
@@ -342,7 +476,28 @@ void FinishConversion() {
   std::string answer = "Y", arrow;
   int16_t arrowMode = 0;
   varnolib::ChooseYesNo(answer, arrowMode, arrow);
-  if (answer == "Y") varnolib::DeleteIfPresent(varnolib::StartDir, kOldName);
+  // What became of OLDWEB.HTM is said on the screen and on standard output (through a pipe the
+  // screen is cleared at the end like everywhere else).
+  std::string outcome = "The old page is kept as OLDWEB.HTM.";
+  if (answer == "Y") {
+    error = DeleteOwnBackup(oldPath);
+    if (error == 0 || (error == 53 && !EntryExists(varnolib::StartDir, kOldName))) {
+      outcome = "The old page (OLDWEB.HTM) is deleted.";
+    } else {
+      const std::string why = error == 75 ? "it is no longer the old page" : DosErrorText(error);
+      OutputLines.push_back(outcome);
+      ShowStatusError(" ERROR: Cannot delete OLDWEB.HTM (" + why + ").  It is kept. ", 3.0f);
+      ReportError("cannot delete OLDWEB.HTM (" + why +
+                  "); the page is converted and its old copy stays as OLDWEB.HTM");
+      EndConverter(kExitDeleteFailed);
+    }
+  }
+  OutputLines.push_back(outcome);
+  platform::Locate(kOutcomeRow, 1);
+  platform::SetColors(ColorScheme[7], DarkScheme[6]);
+  varnolib::BlankRows(1);
+  PrintAt(kOutcomeRow, 1, " " + outcome + " ");
+  platform::ShowScreenNow();
   if (Options.copyFiles && plan.failed > 0) EndConverter(kExitCopyFailed);
 }
 
@@ -375,6 +530,7 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
   } else {
     PagePath = JoinPath(varnolib::StartDir, PagePath);
   }
+  const std::string checked = PagePath;
   if (!argument.tail.empty()) {
     std::string result;
     varnolib::ResolveFileSpec(PagePath, varnolib::StartDir, result);
@@ -389,7 +545,7 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
     platform::NewLine();
     platform::Beep();
     varnolib::WaitKeyOrTimeout(3.0f);
-    ReportError(NoPageLine(argument.tail));
+    ReportError(NoPageLine(argument.tail, checked));
     EndConverter(kExitNoPage);
   }
   // The converter's own two files cannot be the page: the swap would delete or overwrite it.
@@ -422,6 +578,8 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
     // An ESC that stands in for input that ran out is no answer.
     platform::EndProgram(platform::InputRanOut() ? platform::kInputExhausted : kExitConverted);
   }
+  // From here until the end this run owns BWTEMP.WEB and OLDWEB.HTM in the page's folder.
+  LockTheFolder();
   // No conversion when the old copies could not be kept afterwards.
   if (EntryExists(varnolib::StartDir, kOldName) && FreeBackupName(varnolib::StartDir).empty()) {
     TooManyBackups();
@@ -445,10 +603,15 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
   platform::SetColors(ColorScheme[2], DarkScheme[9]);
   platform::Print(" 0 ");
 
-  int error = dos::Open(kPageFile, PageFile, dos::OpenMode::kInput);
+  // A page that may not be written (read-only) is refused, as DOS refuses to open it for
+  // writing: it would be replaced by a file that may.
+  int error = dos::CheckWritable(PageFile);
+  if (error != 0) FileFailure(FileStep::kOpen, "the page", error);
+  error = dos::Open(kPageFile, PageFile, dos::OpenMode::kInput);
   if (error != 0) FileFailure(FileStep::kOpen, "the page", error);
   error = dos::Length(kPageFile, PageLength);
   if (error == 0) error = dos::StampOf(kPageFile, OpenedStamp);
+  if (error == 0) error = dos::IdentityOf(kPageFile, PageIdentity);
   if (error != 0) FileFailure(FileStep::kRead, "the page", error);
   if (PageLength == 0) {
     StatusFailure(" File size = 0.  Program terminated. ", "the page is empty", 3.0f,
@@ -458,6 +621,7 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
   TempPath = JoinPath(varnolib::StartDir, kTempName);
   varnolib::DeleteIfPresent(varnolib::StartDir, kTempName);
   error = dos::Open(kTempFile, TempPath, dos::OpenMode::kOutput);
+  if (error == 0) error = dos::IdentityOf(kTempFile, TempIdentity);
   if (error != 0) FileFailure(FileStep::kOpen, kTempName, error);
   // Until the conversion is whole, BWTEMP.WEB goes with the program however it ends.
   dos::SetScratchFile(TempPath);

@@ -214,13 +214,48 @@ int EntryName(std::string_view path, std::string& hostName);
 // as a flush.
 int FlushFolder(std::string_view path);
 
+// ---- Which file a name names, folder locks, rights -----------------------------------------
+
+// A file itself, apart from its names: the host's device and file numbers. Two names name one
+// file when their identities are equal.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The file an open file number holds.
+int IdentityOf(int number, FileIdentity& identity);
+// The file a path names now (a symbolic link inside the drive is followed, like Open does). 53
+// when there is no such entry, 75 for a folder.
+int IdentityAt(std::string_view path, FileIdentity& identity);
+
+// An exclusive lock on a folder, which every program that uses it for the same files takes
+// before it touches them. It is held by the process until UnlockFolder, and the host lets it go
+// when the process ends, however it ends. 0 with the lock held; `busy` is set when another
+// process holds it (the call does not wait). A folder whose file system keeps no locks answers
+// 0 with `locked` false: nothing can be held there. One folder at a time; locking another one
+// lets the first go.
+int TryLockFolder(std::string_view path, bool& busy, bool& locked);
+void UnlockFolder();
+
+// Whether the program may change the file a path names: 70 (write-protected) when its host
+// rights let nobody write it (the DOS read-only attribute) or do not let this program write it,
+// 0 when they do.
+int CheckWritable(std::string_view path);
+// Gives the open file `number` the host rights of the open file `model`: its owner and group
+// where the host lets this program give them, then its permission bits (set-id bits only when
+// the owner and the group are the model's). 0, or the DOS error of setting the permission bits.
+int CopyRights(int model, int number);
+
 // ---- A file that only a completed run keeps ----------------------------------------------------
 
 // Names a file the program is writing that must not outlive a run that does not complete: from
 // SetScratchFile until KeepScratchFile, the file is deleted when the program ends (EndProgram)
 // and when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends it (the signal's own action follows; a signal
-// the program was started to ignore stays ignored). One file at a time; a later call replaces the
-// earlier name. 0, or the DOS error of resolving the path.
+// the program was started to ignore stays ignored). It is deleted only while the name still
+// names the file it named at SetScratchFile (which must exist then): a file another program put
+// under that name stays. One file at a time; a later call replaces the earlier name. 0, or the
+// DOS error of resolving the path.
 int SetScratchFile(std::string_view path);
 // The file is the program's to keep from now on (nothing is deleted at the end).
 void KeepScratchFile();

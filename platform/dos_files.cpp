@@ -40,11 +40,13 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/ending_signals_internal.h"
 #include "platform/workers.h"
 
 namespace platform::dos {
 
 using namespace internal;
+using platform::internal::EndAsTerminated;
 
 namespace {
 
@@ -135,8 +137,12 @@ int Guarded(Body&& body) noexcept {
 // A write past the process's file size limit raises SIGXFSZ, whose default action ends the
 // program. Caught by a handler that does nothing, the write fails with EFBIG instead, which is a
 // full disk (61) like any other. A handler rather than SIG_IGN: an ignored signal stays ignored in
-// the programs this one starts, a caught one does not.
-void OnFileSizeLimit(int) {}
+// the programs this one starts, a caught one does not. A SIGXFSZ that another process sent is no
+// write past the limit: it ends the program as SIGTERM does.
+void OnFileSizeLimit(int sig, siginfo_t* info, void*) {
+  // The host sends the signal of a write past the limit as if the program had sent it itself.
+  if (info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid()) EndAsTerminated(sig);
+}
 
 // Writes all n bytes at `position`; 0 or the DOS error.
 int WriteAll(int fd, const char* p, size_t n, int64_t position) {
@@ -480,15 +486,22 @@ int Access(int number, FaultOp op, File*& f) {
   return (op == FaultOp::kRead ? CanRead(*f) : CanWrite(*f)) ? 0 : 54;
 }
 
+int HostDescriptor(int number) {
+  File* f = Get(number);
+  if (f == nullptr) return -1;
+  Settle(*f);
+  return f->fd;
+}
+
 void CatchFileSizeLimit() {
   struct sigaction current {};
   if (sigaction(SIGXFSZ, nullptr, &current) != 0) return;
   // A program's own choice (a handler, or ignoring it) stays.
   if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
   struct sigaction caught {};
-  caught.sa_handler = OnFileSizeLimit;
+  caught.sa_sigaction = OnFileSizeLimit;
   sigemptyset(&caught.sa_mask);
-  caught.sa_flags = SA_RESTART;
+  caught.sa_flags = SA_RESTART | SA_SIGINFO;
   sigaction(SIGXFSZ, &caught, nullptr);
 }
 
@@ -910,17 +923,30 @@ int FlushFolder(std::string_view path) {
 
 namespace {
 
-// Read by the signal handlers: the host path, and whether it names a file to delete.
+// Read by the signal handlers: the host path, the file it named when it was set, and whether it
+// names a file to delete.
 char g_scratch[PATH_MAX + 1];
+dev_t g_scratchDevice = 0;
+ino_t g_scratchInode = 0;
 volatile sig_atomic_t g_scratchSet = 0;
+
+// Deletes the scratch file, but only while its name still names the file this program made: a
+// file another program has put under that name meanwhile is that program's. Safe in a signal
+// handler.
+void UnlinkScratch() {
+  struct stat st {};
+  if (::lstat(g_scratch, &st) != 0) return;
+  if (st.st_dev != g_scratchDevice || st.st_ino != g_scratchInode) return;
+  ::unlink(g_scratch);
+}
 constexpr int kScratchSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction g_before[std::size(kScratchSignals)];
 
 void OnScratchSignal(int sig) {
   const int savedErrno = errno;
   if (g_scratchSet != 0) {
-    ::unlink(g_scratch);
     g_scratchSet = 0;
+    UnlinkScratch();
   }
   // The action the program had before takes the signal once this handler returns (it is held
   // back until then): the terminal is given back and the program ends as it would have.
@@ -960,7 +986,11 @@ int SetScratchFile(std::string_view path) {
     const std::string host = JoinHost(r.parent, r.names.back());
     if (host.size() > PATH_MAX) return 64;
     g_scratchSet = 0;
+    struct stat st {};
+    if (::lstat(host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
     std::memcpy(g_scratch, host.c_str(), host.size() + 1);
+    g_scratchDevice = st.st_dev;
+    g_scratchInode = st.st_ino;
     InstallScratchHandlers();
     g_scratchSet = 1;
     return 0;
@@ -974,7 +1004,7 @@ void KeepScratchFile() {
 void RemoveScratchFile() {
   if (g_scratchSet == 0) return;
   g_scratchSet = 0;
-  ::unlink(g_scratch);
+  UnlinkScratch();
 }
 
 int FileSize(std::string_view path, int64_t& size) {

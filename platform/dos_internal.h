@@ -48,6 +48,9 @@ bool Inside(const std::string& root, const std::string& path);
 std::string JoinHost(const std::string& dir, const std::string& name);
 int FollowEntry(const std::string& root, const std::string& entry, std::string& real, bool& isDir);
 
+// The host descriptor of an open file number (its pending writes settled), -1 when none is open.
+int HostDescriptor(int number);
+
 // Counts one operation for the fault injection; the DOS error of a fault armed for it, else 0.
 // Safe on any thread.
 int CountOp(FaultOp op);

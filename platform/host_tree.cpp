@@ -112,6 +112,17 @@ int FinishNewFile(NewFile& file, int error) {
   return error;
 }
 
+// Opens a regular file for reading: a final link is not followed, and a device or FIFO is not
+// waited on (opened without blocking, then refused with 75).
+int OpenRegular(const std::string& path, Fd& in, struct stat& st) {
+  if (int e = CountOp(FaultOp::kOpen); e != 0) return e;
+  in.fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in.fd < 0) return errno == ELOOP ? 75 : Dos(errno);
+  if (::fstat(in.fd, &st) != 0) return Dos(errno);
+  if (!S_ISREG(st.st_mode)) return 75;
+  return CountOp(FaultOp::kRead);
+}
+
 int WalkFolder(const std::string& root, const std::string& rel, std::vector<Entry>& entries,
                std::vector<std::string>& unreadable) {
   const std::string folder = rel.empty() ? root : root + "/" + rel;
@@ -202,13 +213,9 @@ int Stat(const std::string& path, EntryKind& kind, int64_t& size, int64_t& modif
 
 int ReadFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  if (int e = CountOp(FaultOp::kOpen); e != 0) return e;
-  Fd in(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (in.fd < 0) return errno == ELOOP ? 75 : Dos(errno);
   struct stat st {};
-  if (::fstat(in.fd, &st) != 0) return Dos(errno);
-  if (!S_ISREG(st.st_mode)) return 75;
-  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+  Fd in(-1);
+  if (int e = OpenRegular(path, in, st); e != 0) return e;
   try {
     bytes.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
@@ -241,13 +248,9 @@ int WriteWhole(const std::string& path, std::string_view bytes) {
 
 int CopyWhole(const std::string& from, const std::string& to, bool& readFailed) {
   readFailed = true;
-  if (int e = CountOp(FaultOp::kOpen); e != 0) return e;
-  Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (in.fd < 0) return errno == ELOOP ? 75 : Dos(errno);
   struct stat st {};
-  if (::fstat(in.fd, &st) != 0) return Dos(errno);
-  if (!S_ISREG(st.st_mode)) return 75;
-  if (int e = CountOp(FaultOp::kRead); e != 0) return e;
+  Fd in(-1);
+  if (int e = OpenRegular(from, in, st); e != 0) return e;
   readFailed = false;
   NewFile file;
   if (int e = StartNewFile(to, file); e != 0) return e;

@@ -175,6 +175,8 @@ class PlainBackend final : public Backend {
   }
 
   bool InputRanOut() const override { return ranOut_; }
+  void ShowNow(const ScreenState&) override { WriteScreen(); }
+  bool KeysReadAhead() const override { return true; }
 
  private:
   bool InputOver() const { return ended_ && !keyReader_.Waiting(); }

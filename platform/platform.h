@@ -149,6 +149,16 @@ bool InputRanOut();
 // call this: a backend presents before every wait for a key, every timed wait and the end.
 void Present();
 
+// Shows the screen now, also with a backend that otherwise shows it only when the program waits
+// for a key (a run through a pipe then writes it as text): for a program that waits for something
+// other than a key and says so on the screen.
+void ShowScreenNow();
+
+// True when the keys come read ahead from a pipe (the plain backend): every key there answers a
+// question still to come, so a program that waits for something other than a key does not poll
+// the keyboard meanwhile (it would take that answer away).
+bool KeysReadAhead();
+
 // ---- Backends -----------------------------------------------------------------------------------
 
 class Backend {
@@ -179,6 +189,9 @@ class Backend {
   virtual void ScreenReset() {}
   // See platform::InputRanOut.
   virtual bool InputRanOut() const { return false; }
+  // See platform::ShowScreenNow and platform::KeysReadAhead.
+  virtual void ShowNow(const ScreenState& screen) { Present(screen, true); }
+  virtual bool KeysReadAhead() const { return false; }
 };
 
 // Installs a backend; the previous one is destroyed. The screen model is reset to blanks in

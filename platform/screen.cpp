@@ -245,6 +245,14 @@ void Present() {
   ActiveBackend().Present(M().screen, true);
 }
 
+void ShowScreenNow() {
+  ActiveBackend().ShowNow(M().screen);
+}
+
+bool KeysReadAhead() {
+  return ActiveBackend().KeysReadAhead();
+}
+
 void InstallBackend(std::unique_ptr<Backend> backend) {
   ResetModel();
   Slot() = std::move(backend);

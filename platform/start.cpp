@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/dos_internal.h"
+#include "platform/ending_signals_internal.h"
 #include "platform/plain.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -13,6 +14,8 @@ namespace platform {
 void StartForUser() {
   // A write past the file size limit is a full disk, not the end of the program.
   dos::internal::CatchFileSizeLimit();
+  // A signal that would end the program without a word ends it as SIGTERM does.
+  internal::TakeEndingSignalsAsTerm();
   // A terminal that cannot move its cursor shows the screens as a pipe does, one after another.
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) &&
       TerminalCanAddressCursor(std::getenv("TERM"))) {

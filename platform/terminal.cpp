@@ -15,10 +15,12 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/ending_signals_internal.h"
 #include "platform/keydecode.h"
 #include "platform/programs.h"
 
@@ -259,6 +261,12 @@ bool TerminalCanAddressCursor(const char* term) {
   return true;
 }
 
+std::string TooSmallLine(int rows, int cols) {
+  return "the terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
+         " (columns x rows); the program needs " + std::to_string(kCols) + "x" +
+         std::to_string(kRows);
+}
+
 uint8_t ChooseVideoMode(const char* forced, bool noColor, bool hasColors, int rows, int cols,
                         bool& tooSmall) {
   tooSmall = false;
@@ -443,6 +451,7 @@ sigset_t FrameSignals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
     sigaddset(&set, sig);
   }
+  for (int sig : internal::kEndingSignals) sigaddset(&set, sig);
   return set;
 }
 
@@ -451,8 +460,8 @@ void InstallSignalHandlers() {
   ending.sa_handler = OnEndingSignal;
   sigemptyset(&ending.sa_mask);
   ending.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-                  SIGTRAP, SIGSYS}) {
+  for (int sig :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) {
     sigaction(sig, &ending, nullptr);
   }
   struct sigaction other {};
@@ -468,7 +477,7 @@ void InstallSignalHandlers() {
 
 void ResetSignalHandlers() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-                  SIGTRAP, SIGSYS, SIGTSTP, SIGCONT, SIGWINCH}) {
+                  SIGTRAP, SIGTSTP, SIGCONT, SIGWINCH}) {
     signal(sig, SIG_DFL);
   }
 }
@@ -608,10 +617,8 @@ class TerminalBackend final : public Backend {
   [[noreturn]] void End(int status) override {
     RestoreTerminal();
     if (reportedTooSmall_) {
-      std::fprintf(stderr,
-                   "%s: the terminal has %d rows and %d columns; the program needs at least 25 "
-                   "rows and 80 columns\n",
-                   program_invocation_short_name, rows_, cols_);
+      std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
+                   TooSmallLine(rows_, cols_).c_str());
       if (status == 0) status = 1;
     }
     std::exit(status);
@@ -715,7 +722,20 @@ class TerminalBackend final : public Backend {
     HandleSignals();
     if (!g_tty.alternate) EnterAlternate();
     out_.clear();
-    writer_.Render(screen, out_);
+    if (rows_ < kRows || cols_ < kCols) {
+      // Made smaller than the screen while the program runs: one line says so (once for each
+      // size), the program goes on as it was, and once the terminal is large enough again the
+      // whole screen is drawn afresh.
+      if (noticeRows_ != rows_ || noticeCols_ != cols_) {
+        noticeRows_ = rows_;
+        noticeCols_ = cols_;
+        out_ = "\x1b[m\x1b[H\x1b[2J" + TooSmallLine(rows_, cols_);
+        writer_.Invalidate();
+      }
+    } else {
+      noticeRows_ = noticeCols_ = 0;
+      writer_.Render(screen, out_);
+    }
     if (!out_.empty()) {
       static const sigset_t hold = FrameSignals();
       sigset_t before;
@@ -743,6 +763,8 @@ class TerminalBackend final : public Backend {
   bool reportedTooSmall_ = false;
   int rows_ = kRows;
   int cols_ = kCols;
+  int noticeRows_ = 0;  // the size the too-small line was shown for, 0 when it is not shown
+  int noticeCols_ = 0;
   int countdown_ = 1;
   int stride_ = 1;
   uint64_t drawnVersion_ = 0;

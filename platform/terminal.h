@@ -11,7 +11,9 @@
 // metaSendsEscape mode, saved first), so that Alt-S arrives as Alt-S in a UTF-8 locale too.
 // The terminal is given back as it was (modes, screen, that mode) on every way out: a normal end,
 // EndProgram, SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crash signals (then the signal's own
-// action). Ctrl-Z (SIGTSTP) suspends with the terminal restored; SIGCONT and SIGWINCH redraw.
+// action), and SIGUSR1, SIGALRM and the other signals that end a program without a word, which
+// a program takes as SIGTERM. Ctrl-Z (SIGTSTP) suspends with the terminal restored; SIGCONT and
+// SIGWINCH redraw.
 //
 // Settings, from the environment:
 //   VARNO_VIDEO_MODE  a number 0-255: the video mode reported to the program, whatever the
@@ -105,6 +107,12 @@ bool TerminalCanAddressCursor(const char* term);
 // forced). `tooSmall` tells whether the mode is 1 because the terminal is smaller than 80x25.
 uint8_t ChooseVideoMode(const char* forced, bool noColor, bool hasColors, int rows, int cols,
                         bool& tooSmall);
+
+// What the program says when the terminal has fewer than 25 rows or 80 columns: on standard
+// error when it starts so (the program ends), and as the one line the terminal shows while it is
+// made that small during a run (the program goes on; the whole screen comes back once the terminal
+// is large enough): "the terminal is 70x20 (columns x rows); the program needs 80x25".
+std::string TooSmallLine(int rows, int cols);
 
 // True when NO_COLOR is set to a non-empty value.
 bool NoColorRequested();

@@ -64,8 +64,22 @@ void ForEachStyleReference(std::string_view css, Found&& found) {
   using namespace css_detail;
   const size_t n = css.size();
   size_t i = 0;
+  // After url( or @import at `from`: the blanks skipped; a quoted value is handed over and i
+  // set after it. False when the value's string never closes (the text ends there).
+  const auto quoted = [&](size_t from, size_t& v) {
+    v = from;
+    while (v < n && IsBlank(css[v])) ++v;
+    if (v >= n || (css[v] != '"' && css[v] != '\'')) return true;
+    const size_t close = StringEnd(css, v);
+    if (close == std::string_view::npos) return false;
+    if (close > v + 1) found(v + 1, close);
+    i = close + 1;
+    v = std::string_view::npos;
+    return true;
+  };
   while (i < n) {
     const char c = css[i];
+    size_t v = 0;  // where an unquoted value starts; npos after a quoted one
     if (c == '/' && i + 1 < n && css[i + 1] == '*') {
       const size_t close = css.find("*/", i + 2);
       i = close == std::string_view::npos ? n : close + 2;
@@ -74,32 +88,17 @@ void ForEachStyleReference(std::string_view css, Found&& found) {
       i = close == std::string_view::npos ? n : close + 1;
     } else if ((c == 'u' || c == 'U') && StartsWithNoCase(css, i, "url(") &&
                (i == 0 || !IsNameByte(css[i - 1]))) {
-      size_t v = i + 4;
-      while (v < n && IsBlank(css[v])) ++v;
-      if (v < n && (css[v] == '"' || css[v] == '\'')) {
-        const size_t close = StringEnd(css, v);
-        if (close == std::string_view::npos) return;
-        if (close > v + 1) found(v + 1, close);
-        i = close + 1;
-      } else {
-        size_t e = v;
-        while (e < n && css[e] != ')' && !IsBlank(css[e])) ++e;
-        if (e >= n) return;
-        if (e > v) found(v, e);
-        i = e;
-      }
+      if (!quoted(i + 4, v)) return;
+      if (v == std::string_view::npos) continue;
+      size_t e = v;
+      while (e < n && css[e] != ')' && !IsBlank(css[e])) ++e;
+      if (e >= n) return;
+      if (e > v) found(v, e);
+      i = e;
     } else if (c == '@' && StartsWithNoCase(css, i, "@import") &&
                (i + 7 >= n || !IsNameByte(css[i + 7]))) {
-      size_t v = i + 7;
-      while (v < n && IsBlank(css[v])) ++v;
-      if (v < n && (css[v] == '"' || css[v] == '\'')) {
-        const size_t close = StringEnd(css, v);
-        if (close == std::string_view::npos) return;
-        if (close > v + 1) found(v + 1, close);
-        i = close + 1;
-      } else {
-        i = v;
-      }
+      if (!quoted(i + 7, v)) return;
+      if (v != std::string_view::npos) i = v;
     } else {
       ++i;
     }

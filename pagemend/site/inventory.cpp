@@ -93,7 +93,16 @@ Found Inventory::Look(const std::string& path, uint32_t& item) const {
     if (link == links.end()) break;
     look = link->second;
   }
-  // A path through a linked folder: the host says where it leads.
+  // A path through a folder that is a link: one out of the site is outside, one inside it is
+  // followed by the host. Any other path that is not in the inventory names nothing.
+  bool throughLink = false;
+  for (size_t slash = path.find('/'); slash != std::string::npos && !throughLink;
+       slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (outside.count(folder) > 0) return Found::kOutside;
+    throughLink = links.count(folder) > 0;
+  }
+  if (!throughLink) return Found::kNothing;
   std::string reached;
   tree::EntryKind kind;
   if (tree::Follow(root, path, reached, kind) != 0) return Found::kNothing;

@@ -250,6 +250,10 @@ int NamesFromTable(const SiteOptions& options, Site& site) {
   std::unordered_map<std::string, std::string> nameOf;
   std::unordered_set<std::string> outputs;
   for (TableLine& line : lines) {
+    if (line.name == kManifestName || line.name == kRunningName) {
+      return Fail(kExitSiteNames, "the name table gives a file the name " + line.name +
+                                      ", which the output folder keeps for its own list");
+    }
     if (!outputs.insert(line.name).second) {
       return Fail(kExitSiteNames, "the name table gives " + Escaped(line.name) + " twice");
     }
@@ -406,6 +410,8 @@ int OpenOutput(const SiteOptions& options, const Site& site, bool partial, Outpu
       host::List(out.root, names) != 0) {
     return refused("the output folder is no folder that can be listed");
   }
+  // A scratch file a killed run left is no output of anybody's (the run removes it).
+  names.erase(std::remove_if(names.begin(), names.end(), IsScratch), names.end());
   if (partial || names.empty()) return 0;
   for (const std::string_view mark : {kManifestName, kRunningName}) {
     std::string text;
@@ -546,7 +552,10 @@ int ConvertSite(const SiteOptions& options) {
   std::vector<std::string> folders{""};
   if (inv.tree) {
     for (uint32_t i = 1; i < inv.items.size(); ++i) {
-      if (inv.items[i].folder && inv.items[i].included) folders.emplace_back(inv.Output(i));
+      // (A table given with --names names only the folders that hold files.)
+      if (inv.items[i].folder && inv.items[i].included && !inv.items[i].name.empty()) {
+        folders.emplace_back(inv.Output(i));
+      }
     }
   }
   std::vector<std::string> outputs(chosen.size());

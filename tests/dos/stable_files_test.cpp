@@ -131,6 +131,14 @@ TEST_F(StableFileTest, ScratchFileGoesAtTheEndUnlessKept) {
   dos::KeepScratchFile();
   EXPECT_EQ(platform::headless::RunProgram([] { platform::EndProgram(0); }), 0);
   EXPECT_TRUE(fs::exists(tmp / "WEB/BWTEMP.WEB"));
+
+  // Another program's file put under the name meanwhile is not this program's to delete.
+  tmp.File("WEB/BWTEMP.WEB", "partial");
+  ASSERT_EQ(dos::SetScratchFile("C:\\WEB\\BWTEMP.WEB"), 0);
+  tmp.File("WEB/OTHER.TMP", "another run's");
+  fs::rename(tmp / "WEB/OTHER.TMP", tmp / "WEB/BWTEMP.WEB");
+  EXPECT_EQ(platform::headless::RunProgram([] { platform::EndProgram(5); }), 5);
+  EXPECT_EQ(TempFolder::Read(tmp / "WEB/BWTEMP.WEB"), "another run's");
 }
 
 // A signal that ends the program removes the scratch file; the signal's own action follows.

@@ -27,18 +27,27 @@ run() {
 # -h and -V are --help and --version.
 [ "$("$bin" -h)" = "$("$bin" --help)" ] || fail "-h differs from --help"
 [ "$("$bin" -V)" = "$("$bin" --version)" ] || fail "-V differs from --version"
-"$bin" --help | grep -qF "Space bar     goes on at the first question" || fail "--help lacks the space bar"
-"$bin" --help | grep -qF "  13  usage error" || fail "--help lacks the usage status"
+# (Read from a file: grep -q stops reading at the first match, and the rest of the text would go
+# to a closed pipe.)
+"$bin" --help > "$work/help"
+grep -qF "Space bar     goes on at the first question" "$work/help" || fail "--help lacks the space bar"
+for status in "13  usage error" "16  the page was converted, but OLDWEB.HTM" "17  stopped while waiting"; do
+  grep -qF "  $status" "$work/help" || fail "--help lacks status $status"
+done
 
-# Any other option is a usage error: the message and the usage on standard error, status 13.
+# Any other option is a usage error: a line on what is wrong and where the usage is, on standard
+# error, status 13.
 fresh
+for args in "-x holiday.html" "--frobnicate holiday.html" "--plan --files holiday.html" "--plan"; do
+  # shellcheck disable=SC2086
+  run "" $args
+  [ "$status" = 13 ] || fail "$args: status $status"
+  [ ! -s "$work/out" ] || fail "$args wrote to standard output"
+  [ "$(wc -l < "$work/err")" = 2 ] || fail "$args: $(wc -l < "$work/err") lines on standard error"
+  tail -1 "$work/err" | grep -qxF "Try 'pagemend --help'." || fail "$args: $(tail -1 "$work/err")"
+done
 run "" -x holiday.html
-[ "$status" = 13 ] || fail "-x: status $status"
-[ ! -s "$work/out" ] || fail "-x wrote to standard output"
 head -1 "$work/err" | grep -qxF "pagemend: unknown option '-x'" || fail "-x message: $(head -1 "$work/err")"
-grep -q "^Usage: pagemend" "$work/err" || fail "-x: no usage"
-run "" --frobnicate holiday.html
-[ "$status" = 13 ] || fail "--frobnicate: status $status"
 
 # -- ends the options: a page whose name starts with "-".
 fresh
@@ -48,14 +57,30 @@ run "YN" -- -dash.htm
 grep -qF 'src="PHOTO.JPG"' "$work/p/-dash.htm" || fail "-dash.htm not converted"
 cmp -s "$work/p/OLDWEB.HTM" "$work/p/holiday.html" || fail "-dash.htm: OLDWEB.HTM is not the old page"
 
+# Through a pipe the last screen and the last line on standard output say what became of
+# OLDWEB.HTM.
+for answer in N Y; do
+  fresh
+  run "Y$answer" holiday.html
+  [ "$status" = 0 ] || fail "Y$answer: status $status"
+  if [ "$answer" = N ]; then said="The old page is kept as OLDWEB.HTM."; else said="The old page (OLDWEB.HTM) is deleted."; fi
+  tail -1 "$work/out" | grep -qxF "$said" || fail "Y$answer: last line $(tail -1 "$work/out")"
+  grep -qxF " $said" "$work/out" || fail "Y$answer: no screen says it"
+  if [ "$answer" = N ]; then [ -e "$work/p/OLDWEB.HTM" ]; else [ ! -e "$work/p/OLDWEB.HTM" ]; fi ||
+    fail "Y$answer: OLDWEB.HTM is not as said"
+done
+
 # An error: the screen shows it, and one line on standard error follows the screen, with the
-# path as typed.
+# path as typed and the words of the screen's box.
 fresh
 status=0
 (cd "$work/p" && "$bin" sub/nothere.htm < /dev/null > "$work/both" 2>&1) || status=$?
 [ "$status" = 1 ] || fail "missing page: status $status"
-tail -1 "$work/both" | grep -qxF "pagemend: sub/nothere.htm: the path does not exist" ||
-  fail "missing page: last line is $(tail -1 "$work/both")"
+box=$(grep -o 'Path .* does not exist\.' "$work/both" | head -1)
+[ -n "$box" ] || fail "missing page: no box"
+box=${box%.}
+tail -1 "$work/both" | grep -qxF "pagemend: sub/nothere.htm: p${box#P}" ||
+  fail "missing page: last line is $(tail -1 "$work/both"), the box says $box"
 grep -qF "ERROR: No path or filename provided in command line." "$work/both" || fail "no screen"
 : > "$work/p/empty.htm"
 run "Y" empty.htm

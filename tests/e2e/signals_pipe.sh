@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Signals during a conversion through a pipe (plain mode): SIGINT, SIGTERM and SIGHUP end the
-# program with the page untouched (byte for byte) and the partial BWTEMP.WEB removed; SIGTSTP stops it
+# program (and the signals that end a program by default, SIGUSR1 ... SIGSYS and a SIGXFSZ sent
+# by another process, end it as SIGTERM does) with the page untouched (byte for byte) and the partial BWTEMP.WEB removed; SIGTSTP stops it
 # and SIGCONT lets it go on to a complete conversion. The answers come through a named pipe that
 # stays open, so the input never runs out. The page is small (about 600 KB) and each keyboard poll
 # of the program takes 100 ms (VARNO_PACE_MS), so the conversion lasts a few seconds and is still
@@ -47,13 +48,14 @@ start() {
   [ -e "$dir/BWTEMP.WEB" ] || fail "the conversion did not begin"
 }
 
-for sig in INT TERM HUP; do
+# The signals that end a program by default without a word end it as SIGTERM does.
+for sig in INT TERM HUP USR1 USR2 ALRM VTALRM PROF XCPU PWR SYS XFSZ; do
   start "$sig"
   kill -s "$sig" "$pid"
   status=0
   wait "$pid" || status=$?
   exec 3>&-
-  case $sig in INT) n=2 ;; TERM) n=15 ;; HUP) n=1 ;; esac
+  case $sig in INT) n=2 ;; HUP) n=1 ;; *) n=15 ;; esac
   [ "$status" = $((128 + n)) ] || fail "exit status $status, expected $((128 + n))"
   cmp -s "$dir/page.htm" "$work/original.htm" || fail "the page was changed"
   [ ! -e "$dir/OLDWEB.HTM" ] || fail "OLDWEB.HTM exists: the swap ran (or the conversion ended before the signal)"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Signals during a conversion in a real terminal (tmux): SIGINT, SIGTERM, SIGHUP and Ctrl-C end
-# the program with the page untouched (byte for byte), no BWTEMP.WEB swapped in, and the terminal
-# given back (the shell's text shown again, echo and canonical input on); SIGTSTP suspends it with
-# the terminal given back, and SIGCONT brings the screen back, after which the conversion finishes.
+# Signals during a conversion in a real terminal (tmux): SIGINT, SIGTERM, SIGHUP, Ctrl-C and the
+# signals taken as SIGTERM (SIGUSR1, SIGALRM, a SIGXFSZ sent by another process) end the program
+# with the page untouched (byte for byte), no BWTEMP.WEB swapped in, and the terminal given back
+# (the shell's text shown again, echo and canonical input on); SIGTSTP suspends it with the
+# terminal given back, and SIGCONT brings the screen back, after which the conversion finishes.
 # The conversion is held at its quit question when the signal comes: ESC is typed with the Y that
 # starts it; the page is small (about 600 KB) and each keyboard poll of the program takes 100 ms
 # (VARNO_PACE_MS), so that the question comes up while the conversion runs, however fast it is.
@@ -85,10 +86,10 @@ check_untouched() {
   echo "signals tmux: $case ok"
 }
 
-for sig in INT TERM HUP; do
+for sig in INT TERM HUP USR1 ALRM XFSZ; do
   start "$sig"
   kill -s "$sig" "$pid"
-  case $sig in INT) n=2 ;; TERM) n=15 ;; HUP) n=1 ;; esac
+  case $sig in INT) n=2 ;; HUP) n=1 ;; *) n=15 ;; esac
   check_untouched $((128 + n))
 done
 

@@ -203,7 +203,8 @@ expect_clean_terminal
 T resize-window -t e2e -x 70 -y 20
 start_demo TERM=screen-256color
 wait_status nonzero
-screen_text | grep -qF "at least 25 rows and 80 columns" || fail "no reason given on stderr"
+screen_text | tr -d "\n" | grep -qF "the terminal is 70x20 (columns x rows); the program needs 80x25" ||
+  fail "no reason given on stderr"
 expect_clean_terminal
 T resize-window -t e2e -x 80 -y 25
 

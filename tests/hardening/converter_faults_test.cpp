@@ -14,6 +14,7 @@
 
 #include "machine.h"
 #include "pagemend/converter.h"
+#include "pagemend/failures.h"
 #include "pagemend/run_flow.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
@@ -125,10 +126,10 @@ TEST(ConverterFaults, EveryFailingFileOperationLeavesThePageWholeAndIsReported) 
   }
 }
 
-// On a file system without second names (the swap by two renames), both the swap's second rename
-// and the rename that puts the old page back fail: the original bytes are still on the disk,
-// under the page's name or as OLDWEB.HTM, and the user is told.
-TEST(ConverterFaults, FailedSwapAndFailedUndoStillKeepTheOriginal) {
+// On a file system without second names, the page is copied to OLDWEB.HTM before BWTEMP.WEB
+// replaces it in one step: when that step fails, the page is whole under its name, the copy is
+// gone, and the message on the page's state says what the disk shows.
+TEST(ConverterFaults, FailedSwapWithoutSecondNamesKeepsThePageUnderItsName) {
   const Page page;
   TempDrive disk('C');
   Machine& machine = hardening::StartConverterRun(disk, page.original);
@@ -136,17 +137,17 @@ TEST(ConverterFaults, FailedSwapAndFailedUndoStillKeepTheOriginal) {
     varnolib::InitSharedScreen();
     const std::string tail = pagemend::CommandTail({"page.htm"});
     platform::dos::InjectFault(FaultOp::kLink, 1, 75);
-    platform::dos::InjectFault(FaultOp::kRename, 2, 61);
-    platform::dos::InjectFault(FaultOp::kRename, 3, 61);
+    platform::dos::InjectFault(FaultOp::kRename, 1, 61);
     pagemend::RunConverter(tail);
   });
   platform::dos::CloseAll();
-  EXPECT_NE(status, 0);
+  EXPECT_EQ(status, pagemend::kExitRenameFailed);
   EXPECT_TRUE(machine.Showed(" Could not rename file."));
-  const bool underItsName = disk.Read("WEB/PAGE.HTM") == page.original;
-  const bool asOldPage = disk.Read("WEB/OLDWEB.HTM") == page.original;
-  EXPECT_TRUE(underItsName || asOldPage);
+  EXPECT_EQ(disk.Read("WEB/PAGE.HTM"), page.original);
+  EXPECT_FALSE(disk.Exists("WEB/OLDWEB.HTM"));
   EXPECT_EQ(disk.Read("WEB/BWTEMP.WEB"), page.converted);
+  ASSERT_FALSE(pagemend::ErrorLines.empty());
+  EXPECT_NE(pagemend::ErrorLines.back().find("(the page is as it was;"), std::string::npos);
 }
 
 // A real host write error rather than an injected one: with the process's file size limit below

@@ -175,10 +175,11 @@ TEST_F(PlanTest, FilesSkipsClashesAndMissingFilesAndOverwritesNothing) {
   EXPECT_EQ(disk_->Read("web/Same.gif"), "same bytes");
   // The copy takes the name a browser looks for: the new name with its %XX escapes decoded.
   EXPECT_EQ(disk_->Read("web/my lon.htm"), "<p>another page</p>");
-  EXPECT_EQ(pagemend::OutputLines,
-            (std::vector<std::string>{
-                "Files: 1 copied, 2 already there, 1 missing, 2 clashes, 0 failed",
-                "clash\tPicture.gif", "missing\tgone/Vanished.gif", "clash\tTaken.gif"}));
+  EXPECT_EQ(
+      pagemend::OutputLines,
+      (std::vector<std::string>{"Files: 1 copied, 2 already there, 1 missing, 2 clashes, 0 failed",
+                                "clash\tPicture.gif", "missing\tgone/Vanished.gif",
+                                "clash\tTaken.gif", "The old page is kept as OLDWEB.HTM."}));
 }
 
 // A disk too full for a copy: the library's copy says so, no part of the file is left, and the

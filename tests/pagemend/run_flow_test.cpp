@@ -1,7 +1,11 @@
 // The converter's run flow on a real temporary folder mapped as drive C:, through every state:
 // title, command line, no-page error, confirmation, progress, empty-page error, conversion with
 // ESC, swap, rename error, done and the delete question, and the file failures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -333,21 +337,30 @@ TEST_F(RunFlowTest, RenameThatCannotBeDoneLeavesEverything) {
   EXPECT_EQ(FrameWith(10, 5, "DONE"), nullptr);
 }
 
-// The swap by a second name, and by two renames where the file system keeps no second names
-// (LinkFile answers 75): every failing step leaves the page under its name with its bytes.
+// The swap by a second name, and by a copy where the file system keeps no second names (LinkFile
+// answers 75): every failing step leaves the page under its name with its bytes, no OLDWEB.HTM,
+// and a line that says so.
 TEST_F(RunFlowTest, FailedSwapStepsKeepThePageUnderItsName) {
   struct Case {
     const char* what;
     bool links;
-    long renameFailing;  // 0: none
+    FaultOp op;
+    long failing;  // 0: none
     int status;
   };
   const Case cases[] = {
-      {"by link, clean", true, 0, pagemend::kExitConverted},
-      {"by link, the rename over the page fails", true, 1, pagemend::kExitRenameFailed},
-      {"by renames, clean", false, 0, pagemend::kExitConverted},
-      {"by renames, the page's rename fails", false, 1, pagemend::kExitRenameFailed},
-      {"by renames, BWTEMP.WEB's rename fails", false, 2, pagemend::kExitRenameFailed},
+      {"by link, clean", true, FaultOp::kRename, 0, pagemend::kExitConverted},
+      {"by link, the rename over the page fails", true, FaultOp::kRename, 1,
+       pagemend::kExitRenameFailed},
+      {"by copy, clean", false, FaultOp::kRename, 0, pagemend::kExitConverted},
+      {"by copy, the rename over the page fails", false, FaultOp::kRename, 1,
+       pagemend::kExitRenameFailed},
+      {"by copy, OLDWEB.HTM cannot be opened", false, FaultOp::kOpen, 4,
+       pagemend::kExitRenameFailed},
+      {"by copy, OLDWEB.HTM cannot be written", false, FaultOp::kFlush, 2,
+       pagemend::kExitRenameFailed},
+      {"by copy, the folder cannot be flushed", false, FaultOp::kFlush, 3,
+       pagemend::kExitRenameFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -358,7 +371,7 @@ TEST_F(RunFlowTest, FailedSwapStepsKeepThePageUnderItsName) {
     Answers("Y", "N");
     const int status = RunWith("C:\\WEB", {"page.htm"}, [&c] {
       if (!c.links) platform::dos::InjectFault(FaultOp::kLink, 1, 75);
-      if (c.renameFailing > 0) platform::dos::InjectFault(FaultOp::kRename, c.renameFailing, 70);
+      if (c.failing > 0) platform::dos::InjectFault(c.op, c.failing, 70);
     });
     platform::dos::ClearFaults();
     EXPECT_EQ(status, c.status);
@@ -372,8 +385,9 @@ TEST_F(RunFlowTest, FailedSwapStepsKeepThePageUnderItsName) {
       EXPECT_EQ(disk_->Read("web/BWTEMP.WEB"), kConverted);
       EXPECT_NE(FrameWith(10, 5, " Could not rename file.  Operation aborted. ", kWhiteOnRed),
                 nullptr);
-      EXPECT_EQ(ErrorLine().rfind("pagemend: page.htm: could not rename the page", 0), 0u)
-          << ErrorLine();
+      EXPECT_EQ(ErrorLine(),
+                "pagemend: page.htm: could not rename the page to OLDWEB.HTM and the converted "
+                "page to its name (the page is as it was; BWTEMP.WEB holds the converted page)");
     }
   }
 }
@@ -509,6 +523,49 @@ TEST_F(RunFlowTest, PageChangedDuringTheConversionIsNotSwapped) {
     EXPECT_EQ(disk_->Read("web/page.htm"), changed);
     EXPECT_NE(FrameWith(10, 5, " ERROR: The page changed while it was converted.", kWhiteOnRed),
               nullptr);
+  }
+}
+
+// Another program puts its own file under the page's name or under BWTEMP.WEB while the page is
+// converted (here while the quit window waits): nothing is renamed over it or removed, and the
+// run says so with the status of the step.
+TEST_F(RunFlowTest, FilesPutUnderTheRunsNamesMeanwhileAreLeftAlone) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"page.htm", pagemend::kExitReadFailed,
+       "pagemend: page.htm: the page changed while it was converted (nothing was changed; start "
+       "again)"},
+      {"BWTEMP.WEB", pagemend::kExitRenameFailed,
+       "pagemend: page.htm: BWTEMP.WEB is no longer the converted page: another program replaced "
+       "it (the page is as it was)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string converted;
+    disk_->Write("web/page.htm", BigPage(&converted));
+    std::filesystem::remove(disk_->Host("web/BWTEMP.WEB"));
+    InstallRecorder();
+    bool done = false;
+    Recorder().onWaitKey = [&] {
+      if (done || QuitWindow() == nullptr) return;
+      done = true;
+      disk_->Write("web/other.tmp", "another program's file");
+      std::filesystem::rename(disk_->Host("web/other.tmp"),
+                              disk_->Host(std::string("web/") + c.name));
+    };
+    Type("Y");
+    TypeAt(36000.02, "\x1b");
+    TypeAt(36000.02, "N");
+    TypeAt(36100.0, "N");
+    EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), c.status);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(disk_->Read(std::string("web/") + c.name), "another program's file");
+    EXPECT_FALSE(disk_->Exists("web/OLDWEB.HTM"));
+    EXPECT_EQ(ErrorLine(), c.line);
   }
 }
 
@@ -701,27 +758,41 @@ TEST_F(RunFlowTest, LongPathIsCutToFitItsRowAndTheQuestionStaysWhole) {
   EXPECT_EQ(pagemend::FitPath("C:\\WEB\\PAGE.HTM", 41), "C:\\WEB\\PAGE.HTM");
 }
 
-// Every error the screen shows is also one line for standard error, with the path as typed.
+// Every error the screen shows is also one line for standard error, with the path as typed, in
+// the words of the screen's box where there is one (with what the box cannot say after them).
 TEST_F(RunFlowTest, EveryErrorShownIsAlsoALineForStandardError) {
   disk_->Write("web/empty.htm", "");
   disk_->Write("web/OLDWEB.HTM", "x");
+  hostFolder_ = disk_->Host("web");
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string line;
+    std::string box;  // the words of the path check's box on the screen, "" for none
   };
   const Case cases[] = {
-      {{}, pagemend::kExitNoPage, "pagemend: no page named on the command line"},
-      {{"nothere.htm"}, pagemend::kExitNoPage, "pagemend: nothere.htm: not found"},
+      {{}, pagemend::kExitNoPage, "pagemend: no page named on the command line", ""},
+      {{"nothere.htm"},
+       pagemend::kExitNoPage,
+       "pagemend: nothere.htm: file C:\\WEB\\NOTHERE.HTM not found",
+       "File C:\\WEB\\NOTHERE.HTM not found."},
       {{"nodir/page.htm"},
        pagemend::kExitNoPage,
-       "pagemend: nodir/page.htm: the path does not exist"},
-      {{"Q:\\PAGE.HTM"}, pagemend::kExitNoPage, "pagemend: Q:\\PAGE.HTM: no such drive"},
-      {{"../web"}, pagemend::kExitNoPage, "pagemend: ../web: is a folder, not a page"},
-      {{"empty.htm"}, pagemend::kExitEmptyPage, "pagemend: empty.htm: the page is empty"},
+       "pagemend: nodir/page.htm: path C:\\WEB\\NODIR does not exist",
+       "Path C:\\WEB\\NODIR does not exist."},
+      {{"Q:\\PAGE.HTM"},
+       pagemend::kExitNoPage,
+       "pagemend: Q:\\PAGE.HTM: path Q:\\ does not exist (there is no drive Q:)",
+       "Path Q:\\ does not exist."},
+      {{"../web"},
+       pagemend::kExitNoPage,
+       "pagemend: ../web: file C:\\WEB not found (it is a folder, not a page)",
+       "File C:\\WEB not found."},
+      {{"empty.htm"}, pagemend::kExitEmptyPage, "pagemend: empty.htm: the page is empty", ""},
       {{"oldweb.htm"},
        pagemend::kExitReservedName,
-       "pagemend: oldweb.htm: the page may not be named BWTEMP.WEB or OLDWEB.HTM"},
+       "pagemend: oldweb.htm: the page may not be named BWTEMP.WEB or OLDWEB.HTM",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -729,12 +800,196 @@ TEST_F(RunFlowTest, EveryErrorShownIsAlsoALineForStandardError) {
     Type("Y");
     EXPECT_EQ(RunWith("C:\\WEB", c.args), c.status);
     EXPECT_EQ(pagemend::ErrorLines, (std::vector<std::string>{c.line}));
+    if (!c.box.empty()) {
+      EXPECT_NE(FindFrame([&c](const platform::ScreenState& s) {
+                  for (int row = 1; row <= platform::kRows; ++row) {
+                    if (RowText(s, row).find(c.box) != std::string::npos) return true;
+                  }
+                  return false;
+                }),
+                nullptr);
+    }
   }
   // A run that converts leaves no error line.
   InstallRecorder();
   Answers("Y", "N");
   EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitConverted);
   EXPECT_TRUE(pagemend::ErrorLines.empty());
+}
+
+// ---- Another run in the folder, the page's rights, the old copy's fate
+// ---------------------------
+
+// Another run holds the page's folder (its lock, taken here on a descriptor of the test's own):
+// this run says so and waits, touching nothing; ESC stops it with its own status, and once the
+// other run lets go it converts as usual.
+TEST_F(RunFlowTest, AnotherRunInTheFolderIsWaitedFor) {
+  const std::string waiting =
+      " Waiting: another run of the converter works in this folder (ESC stops). ";
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "ESC stops the wait" : "the other run ends");
+    disk_->Write("web/page.htm", kPage);
+    disk_->Write("web/BWTEMP.WEB", "the other run's conversion, half written");
+    int other = ::open(disk_->Host("web").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    InstallRecorder();
+    bool untouched = true;
+    Recorder().onPoll = [&] {
+      if (other < 0) return;
+      untouched = untouched && disk_->Read("web/BWTEMP.WEB").rfind("the other run's", 0) == 0;
+      if (!stop && Recorder().now > 36003.0) {
+        ::close(other);
+        other = -1;
+      }
+    };
+    Type("Y");
+    if (stop) TypeAt(36002.0, "\x1b");
+    TypeAt(36100.0, "N");
+    const int status = RunWith("C:\\WEB", {"page.htm"});
+    if (other >= 0) ::close(other);
+    EXPECT_TRUE(untouched);
+    EXPECT_NE(FrameWith(10, 5, waiting), nullptr);
+    if (stop) {
+      EXPECT_EQ(status, pagemend::kExitWaitStopped);
+      EXPECT_NE(FrameWith(10, 5, " Stopped: another run of the converter works in this folder. ",
+                          kWhiteOnRed),
+                nullptr);
+      EXPECT_EQ(Web(), (std::vector<std::string>{"BWTEMP.WEB", "page.htm"}));
+      EXPECT_EQ(disk_->Read("web/page.htm"), kPage);
+      EXPECT_EQ(ErrorLine(),
+                "pagemend: page.htm: stopped waiting for another run of the converter in the "
+                "page's folder (nothing was changed)");
+    } else {
+      EXPECT_EQ(status, pagemend::kExitConverted);
+      EXPECT_EQ(Web(), (std::vector<std::string>{"OLDWEB.HTM", "page.htm"}));
+      EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
+    }
+    std::filesystem::remove(disk_->Host("web/OLDWEB.HTM"));
+  }
+}
+
+// The converted page and OLDWEB.HTM get the page's mode (whatever the umask), and its owner and
+// group where the program may give them; the same where second names fail and the old page is
+// copied.
+TEST_F(RunFlowTest, ConvertedPageKeepsThePagesRights) {
+  const bool mayChown = ::geteuid() == 0;
+  const mode_t umaskBefore = ::umask(0);
+  for (const bool links : {true, false}) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}}) {
+      SCOPED_TRACE(std::string(links ? "by link, mode " : "by copy, mode ") + std::to_string(mode));
+      std::filesystem::remove(disk_->Host("web/OLDWEB.HTM"));
+      disk_->Write("web/page.htm", kPage);
+      ASSERT_EQ(::chmod(disk_->Host("web/page.htm").c_str(), mode), 0);
+      if (mayChown) {
+        ASSERT_EQ(::chown(disk_->Host("web/page.htm").c_str(), 65534, 65534), 0);
+      }
+      InstallRecorder();
+      Answers("Y", "N");
+      EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"},
+                        [links] {
+                          if (!links) platform::dos::InjectFault(FaultOp::kLink, 1, 75);
+                        }),
+                pagemend::kExitConverted);
+      platform::dos::ClearFaults();
+      EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
+      EXPECT_EQ(disk_->Read("web/OLDWEB.HTM"), kPage);
+      for (const char* name : {"web/page.htm", "web/OLDWEB.HTM"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(disk_->Host(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << name;
+        if (mayChown) {
+          EXPECT_EQ(st.st_uid, 65534u) << name;
+          EXPECT_EQ(st.st_gid, 65534u) << name;
+        }
+      }
+    }
+  }
+  ::umask(umaskBefore);
+}
+
+// A read-only page is refused as DOS refuses to open it for writing; nothing changes.
+TEST_F(RunFlowTest, ReadOnlyPageIsRefusedUnchanged) {
+  ASSERT_EQ(::chmod(disk_->Host("web/page.htm").c_str(), 0444), 0);
+  Answers("Y", "N");
+  EXPECT_EQ(RunWith("C:\\WEB", {"page.htm"}), pagemend::kExitOpenFailed);
+  EXPECT_NE(
+      FrameWith(10, 5, " ERROR: Cannot open the page (write-protected).  Program terminated. ",
+                kWhiteOnRed),
+      nullptr);
+  EXPECT_EQ(ErrorLine(), "pagemend: page.htm: cannot open the page (write-protected)");
+  EXPECT_EQ(Web(), (std::vector<std::string>{"page.htm"}));
+  EXPECT_EQ(disk_->Read("web/page.htm"), kPage);
+  struct stat st {};
+  ASSERT_EQ(::stat(disk_->Host("web/page.htm").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// What became of OLDWEB.HTM is said on the screen and on standard output; a deletion that cannot
+// be done (OLDWEB.HTM is no longer the old page, or the folder refuses it) is shown, written to
+// standard error and ends with its own status, the page converted and the file kept.
+TEST_F(RunFlowTest, TheDeleteAnswerIsSaidAndAFailedDeletionIsReported) {
+  struct Case {
+    const char* what;
+    const char* answer;
+    std::function<void()> atQuestion;  // what another program does while the question waits
+    int status;
+    std::string outcome;
+    std::string error;  // "" for none
+  };
+  const std::string kept = "The old page is kept as OLDWEB.HTM.";
+  const std::string web = disk_->Host("web");
+  std::vector<Case> cases = {
+      {"N keeps it", "N", nullptr, pagemend::kExitConverted, kept, ""},
+      {"Y deletes it", "Y", nullptr, pagemend::kExitConverted,
+       "The old page (OLDWEB.HTM) is deleted.", ""},
+      {"another file stands under the name", "Y",
+       [this] {
+         // Written before the old page goes, so that it cannot get the old page's file number.
+         disk_->Write("web/other.tmp", "another program's file");
+         std::filesystem::rename(disk_->Host("web/other.tmp"), disk_->Host("web/OLDWEB.HTM"));
+       },
+       pagemend::kExitDeleteFailed, kept,
+       "pagemend: page.htm: cannot delete OLDWEB.HTM (it is no longer the old page); the page is "
+       "converted and its old copy stays as OLDWEB.HTM"},
+  };
+  if (::geteuid() != 0) {
+    cases.push_back({"the folder refuses the deletion", "Y", [web] { ::chmod(web.c_str(), 0555); },
+                     pagemend::kExitDeleteFailed, kept,
+                     "pagemend: page.htm: cannot delete OLDWEB.HTM (write-protected); the page "
+                     "is converted and its old copy stays as OLDWEB.HTM"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(disk_->Host("web/OLDWEB.HTM"));
+    disk_->Write("web/page.htm", kPage);
+    InstallRecorder();
+    bool asked = false;
+    Recorder().onWaitKey = [&] {
+      if (asked || FrameWith(20, 1, " Delete old Web file now saved as OLDWEB.HTM") == nullptr) {
+        return;
+      }
+      asked = true;
+      if (c.atQuestion) c.atQuestion();
+    };
+    Answers("Y", c.answer);
+    const int status = RunWith("C:\\WEB", {"page.htm"});
+    ::chmod(web.c_str(), 0755);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(disk_->Read("web/page.htm"), kConverted);
+    ASSERT_FALSE(pagemend::OutputLines.empty());
+    EXPECT_EQ(pagemend::OutputLines.back(), c.outcome);
+    EXPECT_EQ(c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error},
+              pagemend::ErrorLines);
+    if (c.error.empty()) {
+      EXPECT_NE(FrameWith(21, 1, " " + c.outcome + " "), nullptr);
+      EXPECT_EQ(disk_->Exists("web/OLDWEB.HTM"), c.outcome == kept);
+    } else {
+      EXPECT_TRUE(disk_->Exists("web/OLDWEB.HTM"));
+      EXPECT_NE(FrameWith(10, 5, " ERROR: Cannot delete OLDWEB.HTM (", kWhiteOnRed), nullptr);
+    }
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 
 std::string RecordingBackend::ReadKeyNoWait() {
   Snap();
+  if (onPoll) onPoll();
   if (!keys.empty() && keys.front().when <= now) {
     idlePolls = 0;
     return Take();

@@ -28,6 +28,8 @@ class RecordingBackend final : public platform::Backend {
   // Called each time the program waits for a key (before the key is taken), e.g. to change a
   // file while the program waits at a question.
   std::function<void()> onWaitKey;
+  // Called at every keyboard poll, e.g. to let another run's lock go after a while.
+  std::function<void()> onPoll;
 
   void Present(const platform::ScreenState&, bool) override { Snap(); }
   std::string ReadKeyNoWait() override;

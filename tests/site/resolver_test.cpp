@@ -23,6 +23,7 @@ TEST(SiteResolver, ResolvesAsABrowserDoes) {
   site_test::WriteBytes(scratch + "/secret.gif", "secret");
   ASSERT_EQ(::symlink("real", (root + "/linked").c_str()), 0);
   ASSERT_EQ(::symlink((scratch + "/secret.gif").c_str(), (root + "/out.gif").c_str()), 0);
+  ASSERT_EQ(::symlink(scratch.c_str(), (root + "/away").c_str()), 0);
   ASSERT_EQ(::mkfifo((root + "/fifo.gif").c_str(), 0644), 0);
   std::string real;
   ASSERT_EQ(platform::host_tree::RealPath(root, real), 0);
@@ -57,6 +58,8 @@ TEST(SiteResolver, ResolvesAsABrowserDoes) {
       {"../../secret.gif", true, Reason::kOutside, "", ""},
       {"../out.gif", true, Reason::kOutside, "", ""},
       {"../fifo.gif", true, Reason::kOutside, "", ""},
+      {"../away/secret.gif", true, Reason::kOutside, "", ""},
+      {"../away/site/index.html", true, Reason::kOutside, "", ""},
       {"../linked/pic.gif", true, Reason::kSite, "real/pic.gif", ""},
       {"http://example.com/a.gif", true, Reason::kExternal, "", ""},
       {"MAILTO:ann@example.com", true, Reason::kExternal, "", ""},

@@ -318,6 +318,10 @@ TEST_F(SiteRun, TheOutputFolderMustBeEmptyOrAnEarlierOutputOfTheSameSite) {
     EXPECT_EQ(ErrorLines.size(), 1u) << c.output;
   }
   EXPECT_EQ(ReadBytes(scratch + "/foreign/notes.txt"), "mine");
+  // What a run killed while it gave a file its name leaves is no output of anybody's.
+  WriteBytes(scratch + "/killed/.pagemend-12-0", "half");
+  EXPECT_EQ(Convert(scratch + "/killed"), 0);
+  EXPECT_EQ(ReadTree(scratch + "/killed").count(".pagemend-12-0"), 0u);
   EXPECT_EQ(ReadTree(source).count("out/PAGEMEND.LST"), 0u);
   // Another site's output.
   WriteBytes(scratch + "/other/index.html", "x");
@@ -371,6 +375,10 @@ TEST_F(SiteRun, RunsOverPartsWithTheNameTableGiveTheBytesOfOneRun) {
   WriteBytes(scratch + "/evil.txt", evil);
   EXPECT_EQ(Convert(scratch + "/x", false, scratch + "/evil.txt", {"index.html"}), kExitSiteNames);
   EXPECT_EQ(ReadTree(scratch).count("x.h"), 0u);
+  std::string manifestName = Plan();
+  manifestName.replace(manifestName.find("INDEX.HTM\t"), 9, "PAGEMEND.LST");
+  WriteBytes(scratch + "/own.txt", manifestName);
+  EXPECT_EQ(Convert(scratch + "/x", false, scratch + "/own.txt", {"index.html"}), kExitSiteNames);
 }
 
 TEST_F(SiteRun, EscAndYesStopTheRunWithoutAManifest) {
