@@ -294,8 +294,9 @@ def check(source, outdir):
             with open(src.full(rel), "rb") as a, open(full, "rb") as b:
                 if a.read() != b.read():
                     problems.append("%s: its copy %s holds other bytes" % (show(rel), show(new)))
+    known = set(source_files)
     for rel in mapping:
-        if rel not in set(source_files):
+        if rel not in known:
             problems.append("the manifest names %s, which is no file of the source" % show(rel))
     named = {new.lower() for new in mapping.values()} | {MANIFEST.lower()}
     seen = {}
