@@ -19,8 +19,11 @@ import os
 import random
 import sys
 
+# The page bench's reader of real pages, imported without leaving compiled files in the checkout
+# (the kill test runs this script from there).
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pagemend"))
-from make_page import real_pages  # noqa: E402  (the same real pages the page bench reads)
+from make_page import real_pages  # noqa: E402
 
 WORDS = ("harbour lighthouse market square village church bridge river valley mountain "
          "station museum garden castle tower street beach evening morning summer").split()
