@@ -34,6 +34,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
 
 namespace platform::headless {
 
@@ -47,62 +48,8 @@ struct ProgramEnded {
   int status;
 };
 
-// Scan codes of the keys tests use most.
-enum Scan : uint8_t {
-  kShiftTab = 15,
-  kAltQ = 16,
-  kAltW = 17,
-  kAltE = 18,
-  kAltR = 19,
-  kAltT = 20,
-  kAltY = 21,
-  kAltU = 22,
-  kAltI = 23,
-  kAltO = 24,
-  kAltP = 25,
-  kAltA = 30,
-  kAltS = 31,
-  kAltD = 32,
-  kAltF = 33,
-  kAltG = 34,
-  kAltH = 35,
-  kAltJ = 36,
-  kAltK = 37,
-  kAltL = 38,
-  kAltZ = 44,
-  kAltX = 45,
-  kAltC = 46,
-  kAltV = 47,
-  kAltB = 48,
-  kAltN = 49,
-  kAltM = 50,
-  kF1 = 59,
-  kF2 = 60,
-  kF3 = 61,
-  kF4 = 62,
-  kF5 = 63,
-  kF6 = 64,
-  kF7 = 65,
-  kF8 = 66,
-  kF9 = 67,
-  kF10 = 68,
-  kHome = 71,
-  kUp = 72,
-  kPgUp = 73,
-  kLeft = 75,
-  kRight = 77,
-  kEnd = 79,
-  kDown = 80,
-  kPgDn = 81,
-  kIns = 82,
-  kDel = 83,
-  kCtrlLeft = 115,
-  kCtrlRight = 116,
-  kCtrlEnd = 117,
-  kCtrlPgDn = 118,
-  kCtrlHome = 119,
-  kCtrlPgUp = 132,
-};
+// The scan codes by name (hl::kAltS, hl::kF1, ...).
+using enum scan::Code;
 
 // The two-byte key string of an extended key.
 std::string Ext(uint8_t scan);

@@ -5,17 +5,18 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/scan_codes.h"
 
 namespace platform {
 namespace {
 
 using KS = KeySequence;
 
-// Scan codes of the function keys F1-F12 and their Shift, Ctrl and Alt forms.
-constexpr uint8_t kF[12] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134};
-constexpr uint8_t kShiftF[12] = {84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 135, 136};
-constexpr uint8_t kCtrlF[12] = {94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 137, 138};
-constexpr uint8_t kAltF[12] = {104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 139, 140};
+using namespace scan;
+constexpr const uint8_t (&kF)[12] = kFunctionKeys;
+constexpr const uint8_t (&kShiftF)[12] = kShiftFunctionKeys;
+constexpr const uint8_t (&kCtrlF)[12] = kCtrlFunctionKeys;
+constexpr const uint8_t (&kAltF)[12] = kAltFunctionKeys;
 
 KS Fn(std::string_view bytes, int n, KS::Modifiers mods) {
   return KS{bytes, true, kF[n - 1], kShiftF[n - 1], kCtrlF[n - 1], kAltF[n - 1], mods};
@@ -23,12 +24,12 @@ KS Fn(std::string_view bytes, int n, KS::Modifiers mods) {
 
 const std::vector<KeySequence> kTable = [] {
   // Navigation keys: scan code, Shift form (the PC gives the plain key), Ctrl form, Alt form.
-  const KS up{"\x1b[A", true, 72, 72, 141, 152, KS::kCsiFinal};
-  const KS down{"\x1b[B", true, 80, 80, 145, 160, KS::kCsiFinal};
-  const KS right{"\x1b[C", true, 77, 77, 116, 157, KS::kCsiFinal};
-  const KS left{"\x1b[D", true, 75, 75, 115, 155, KS::kCsiFinal};
-  const KS home{"\x1b[H", true, 71, 71, 119, 151, KS::kCsiFinal};
-  const KS end{"\x1b[F", true, 79, 79, 117, 159, KS::kCsiFinal};
+  const KS up{"\x1b[A", true, kUp, kUp, kCtrlUp, kAltUp, KS::kCsiFinal};
+  const KS down{"\x1b[B", true, kDown, kDown, kCtrlDown, kAltDown, KS::kCsiFinal};
+  const KS right{"\x1b[C", true, kRight, kRight, kCtrlRight, kAltRight, KS::kCsiFinal};
+  const KS left{"\x1b[D", true, kLeft, kLeft, kCtrlLeft, kAltLeft, KS::kCsiFinal};
+  const KS home{"\x1b[H", true, kHome, kHome, kCtrlHome, kAltHome, KS::kCsiFinal};
+  const KS end{"\x1b[F", true, kEnd, kEnd, kCtrlEnd, kAltEnd, KS::kCsiFinal};
   const auto as = [](KS k, std::string_view bytes, KS::Modifiers mods) {
     k.bytes = bytes;
     k.modifiers = mods;
@@ -58,17 +59,17 @@ const std::vector<KeySequence> kTable = [] {
       as(down, "\x1b[b", KS::kFixed),
       as(right, "\x1b[c", KS::kFixed),
       as(left, "\x1b[d", KS::kFixed),
-      {"\x1bOa", true, 141},
-      {"\x1bOb", true, 145},
-      {"\x1bOc", true, 116},
-      {"\x1bOd", true, 115},
+      {"\x1bOa", true, kCtrlUp},
+      {"\x1bOb", true, kCtrlDown},
+      {"\x1bOc", true, kCtrlRight},
+      {"\x1bOd", true, kCtrlLeft},
       // Editing keypad, VT220 style (tmux, screen, the Linux console; 7 and 8 are rxvt's).
       as(home, "\x1b[1~", KS::kTilde),
-      {"\x1b[2~", true, 82, 82, 146, 162, KS::kTilde},
-      {"\x1b[3~", true, 83, 83, 147, 163, KS::kTilde},
+      {"\x1b[2~", true, kIns, kIns, kCtrlIns, kAltIns, KS::kTilde},
+      {"\x1b[3~", true, kDel, kDel, kCtrlDel, kAltDel, KS::kTilde},
       as(end, "\x1b[4~", KS::kTilde),
-      {"\x1b[5~", true, 73, 73, 132, 153, KS::kTilde},
-      {"\x1b[6~", true, 81, 81, 118, 161, KS::kTilde},
+      {"\x1b[5~", true, kPgUp, kPgUp, kCtrlPgUp, kAltPgUp, KS::kTilde},
+      {"\x1b[6~", true, kPgDn, kPgDn, kCtrlPgDn, kAltPgDn, KS::kTilde},
       as(home, "\x1b[7~", KS::kTilde),
       as(end, "\x1b[8~", KS::kTilde),
       // Function keys: SS3 (xterm, VTE), VT220 numbers (rxvt, screen), the Linux console's ESC [ [.
@@ -112,8 +113,8 @@ const std::vector<KeySequence> kTable = [] {
       {"\x1b[33^", true, kCtrlF[8]},
       {"\x1b[34^", true, kCtrlF[9]},
       // Shift-Tab (the Linux console sends ESC Tab); the keypad's Enter in application mode.
-      {"\x1b[Z", true, 15},
-      {"\x1b\t", true, 15},
+      {"\x1b[Z", true, kShiftTab},
+      {"\x1b\t", true, kShiftTab},
       {"\x1bOM", false, 13},
   };
 }();
@@ -158,7 +159,7 @@ class Expanded {
     }
     // Alt with a letter (ESC prefix): the scan codes of the letter keys by keyboard row.
     const std::pair<std::string_view, uint8_t> rows[] = {
-        {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}};
+        {"QWERTYUIOP", kAltQ}, {"ASDFGHJKL", kAltA}, {"ZXCVBNM", kAltZ}};
     for (const auto& [letters, first] : rows) {
       for (size_t i = 0; i < letters.size(); ++i) {
         const uint8_t scan = static_cast<uint8_t>(first + i);
@@ -169,13 +170,14 @@ class Expanded {
     }
     // Alt with a digit: Alt-1 120 ... Alt-9 128, Alt-0 129.
     for (int d = 1; d <= 9; ++d)
-      Add(std::string{'\x1b', static_cast<char>('0' + d)}, true, 119 + d);
+      Add(std::string{'\x1b', static_cast<char>('0' + d)}, true,
+          static_cast<uint8_t>(kAlt1 - 1 + d));
     Add("\x1b"
         "0",
-        true, 129);
+        true, kAlt0);
     // Alt with the two keys right of the digits.
-    Add("\x1b-", true, 130);
-    Add("\x1b=", true, 131);
+    Add("\x1b-", true, kAltMinus);
+    Add("\x1b=", true, kAltEquals);
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     // Keep the first of equal sequences (the table's own entry before a generated one).

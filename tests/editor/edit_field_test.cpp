@@ -253,8 +253,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"InsertTwiceClearsMarkers", "abcdef", {kIns, kIns}, "( abcdef     )", 10, 0},
         KeyCase{
             "InsertShiftsRow", "abcdef", {kIns, "X", "Y"}, "(" + A + "XYabcdef  " + Z + ")", 12, 0},
-        KeyCase{"InsertOnFullRowLosesLastCharacter",
+        KeyCase{"InsertOnFullRowIsRefused",
                 "abcdefghij",
+                {kIns, "X"},
+                "(" + A + "abcdefghij" + Z + ")",
+                10,
+                1},
+        KeyCase{"InsertIntoTheLastBlank",
+                "abcdefghi",
                 {kIns, "X"},
                 "(" + A + "Xabcdefghi" + Z + ")",
                 11,
@@ -395,13 +401,78 @@ TEST_F(EditorTest, WrappingInsertMovesTheLastWordToTheNextRow) {
   EXPECT_EQ(o.word, "CHANGED");
 }
 
-TEST_F(EditorTest, WrappingOnTheLastButOneRowDropsWhatDoesNotFit) {
-  const std::string row2 = std::string(70, 'p') + " qqqqq";
-  const std::string row3 = std::string(70, 'r') + " sssss";
-  Outcome o = Edit({10, 228, 3, 2, 2}, "", Blanks(76) + row2 + row3, {kDown, kIns, "X"});
-  EXPECT_EQ(Row(11, 3, 78), "X " + std::string(70, 'p') + "    ");
-  EXPECT_EQ(Row(12, 3, 78), "qqqqq" + Blanks(71));
-  EXPECT_EQ(CursorColumns(11), std::vector<int>{4});
+// Typing in insert mode never pushes text out of the field: the rows of a field 20 cells wide
+// (columns 31 to 50; the last row of the 50-cell field ends at column 40) after the keys, and
+// what a save then gives back.
+TEST_F(EditorTest, WrappingInsertKeepsEveryCharacter) {
+  const std::string row20 = std::string(20, 'A'), rowB = std::string(20, 'B');
+  struct Case {
+    const char* what;
+    int16_t length;
+    std::string text;
+    std::vector<std::string> keys;
+    std::vector<std::string> rows;  // rows 10, 11 and 12 from column 31 to the row's end
+    int beeps;
+    std::string saved;
+  } cases[] = {
+      {"a word as wide as the row moves down whole",
+       60,
+       "ABCDEFGHIJKLMNOPQRSTnext",
+       {kIns, "X"},
+       {"X" + Blanks(19), "ABCDEFGHIJKLMNOPQRST", "next" + Blanks(16)},
+       0,
+       "X" + Blanks(19) + "ABCDEFGHIJKLMNOPQRSTnext"},
+      {"a word too wide for the next row is broken at the row's end",
+       50,
+       Blanks(20) + rowB,
+       {kDown, kIns, "X"},
+       {Blanks(20), "X " + std::string(18, 'B'), "BB" + Blanks(8)},
+       0,
+       "X " + rowB},
+      {"on a full row's last cell the character there moves down",
+       60,
+       "abcdefghijklmnopqrst",
+       {kEnd, kIns, "X"},
+       {"abcdefghijklmnopqrsX", "t" + Blanks(19), Blanks(20)},
+       0,
+       "abcdefghijklmnopqrsXt"},
+      {"no room after the cursor: refused",
+       60,
+       row20 + rowB + std::string(20, 'C'),
+       {kIns, "X"},
+       {row20, rowB, std::string(20, 'C')},
+       1,
+       row20 + rowB + std::string(20, 'C')},
+      {"a full last row: refused",
+       60,
+       Blanks(40) + "the last row is full",
+       {kDown, kDown, kIns, "X"},
+       {Blanks(20), Blanks(20), "the last row is full"},
+       1,
+       "the last row is full"},
+      {"text pushed past the last row: refused",
+       60,
+       "ab" + Blanks(18) + std::string(14, 'p') + " qqqqq" + std::string(14, 'r') + " sssss",
+       {kDown, kIns, "X"},
+       {"ab" + Blanks(18), std::string(14, 'p') + " qqqqq", std::string(14, 'r') + " sssss"},
+       1,
+       "ab" + Blanks(18) + std::string(14, 'p') + " qqqqq" + std::string(14, 'r') + " sssss"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Outcome o = Edit({10, c.length, 31, 30, 30}, "", c.text, c.keys);
+    ASSERT_EQ(o.status, hl::kScriptExhausted);
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_EQ(Row(10 + r, 31, 31 + static_cast<int>(c.rows[r].size()) - 1), c.rows[r]) << r;
+    }
+    EXPECT_EQ(o.beeps, c.beeps);
+    SetUp();
+    std::vector<std::string> keys = c.keys;
+    keys.push_back(kAltS);
+    o = Edit({10, c.length, 31, 30, 30}, "", c.text, keys);
+    EXPECT_EQ(o.text, c.saved);
+  }
 }
 
 TEST_F(EditorTest, InsertOnARowThatIsNotFullMovesNothingDown) {

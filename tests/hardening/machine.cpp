@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "pagemend/converter.h"
 #include "platform/dos.h"
@@ -100,6 +105,42 @@ void TypeAt(double when, const std::string& key) {
 
 int Run(const std::function<void()>& body) {
   return platform::headless::RunProgram(body);
+}
+
+int RunWithHeadroom(size_t headroom, const std::function<void()>& prepare,
+                    const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    try {
+      if (platform::headless::RunProgram(prepare) != -1) _exit(96);
+    } catch (...) {
+      _exit(98);
+    }
+    // The address space in use: the first figure of /proc/self/statm, in pages.
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    if (pages <= 0) _exit(99);
+    const auto used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{used + headroom, used + headroom};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(99);
+    int found = 96;
+    try {
+      if (platform::headless::RunProgram([&] { found = std::clamp(body(), 0, 95); }) != -1) {
+        found = 96;
+      }
+    } catch (...) {
+      found = 97;  // an exception the body let out
+    }
+    _exit(found);
+  }
+  int raw = 0;
+  if (pid < 0 || waitpid(pid, &raw, 0) != pid) return -1;
+  if (WIFSIGNALED(raw)) return 100 + WTERMSIG(raw);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 TempDrive::TempDrive(char letter) {

@@ -13,6 +13,21 @@
 
 namespace hardening {
 
+// True in a build with AddressSanitizer or ThreadSanitizer, which need far more address space
+// than the limits of the tests allow.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitized =
+    true;  // the sanitizers need far more address space than a limit allows
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 class Machine final : public platform::Backend {
  public:
   struct Key {
@@ -56,6 +71,14 @@ void TypeAt(double when, const std::string& key);
 
 // Runs code that may end the program: the exit status, or -1 when it returned.
 int Run(const std::function<void()>& body);
+
+// Runs `prepare`, then `body`, in a forked child (under RunProgram) whose address space may grow
+// only `headroom` bytes beyond what it holds when the body starts (RLIMIT_AS). The body's return
+// value (0 to 95) as the child's exit status; 96 when the program ended instead, 97 when an
+// exception left the body, 98 when one left `prepare`, 99 when the limit could not be set; 100 +
+// the signal's number when a signal ended the child; -1 when the child could not be run.
+int RunWithHeadroom(size_t headroom, const std::function<void()>& prepare,
+                    const std::function<int()>& body);
 
 // A temporary host folder mapped as a drive (removed with everything in it at the end).
 class TempDrive {

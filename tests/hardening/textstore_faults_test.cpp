@@ -483,3 +483,77 @@ TEST(TextStoreFaults, HostRefusingTheWritesIsReportedAndTheFileRecovers) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Le32(int32_t value) {
+  std::string out(4, '\0');
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)));
+  return out;
+}
+
+// One 150-byte record: slot, owner, next, piece (padded with blanks), piece number, flag, stamp.
+std::string Record(int32_t owner, int32_t next, const std::string& piece, int number) {
+  std::string padded = piece;
+  padded.resize(132, ' ');
+  return Le32(0) + Le32(owner) + Le32(next) + padded + static_cast<char>(number) + ' ' + Le32(0);
+}
+
+// Damaged stores, each with text A's chain starting at record 11 and text B (owner 7 as well)
+// whole on its own; A's chain runs into B's records. Deleting A, or saving over it, must leave B
+// as it reads now: the chain is cut at the first record whose piece number does not follow.
+TEST(TextStoreFaults, ChainRunningIntoAnotherTextLeavesThatText) {
+  const std::string a1 = Pattern(132, 'A'), a2 = Pattern(132, 'B');
+  const std::string b1 = Pattern(132, 'a'), b2 = Pattern(132, 'b'), b3 = Pattern(40, 'c');
+  struct Damage {
+    const char* what;
+    int32_t aLast;   // the record A's last record (12) points at
+    int32_t bStart;  // B's first record
+  } damages[] = {
+      {"A's end points at B's first record", 13, 13},
+      {"A's end points at B's second record", 14, 13},
+  };
+  struct Step {
+    const char* what;
+    std::string text;  // "" deletes A
+  } steps[] = {
+      {"delete", ""}, {"save shorter", Pattern(20, 'S')}, {"save longer", Pattern(700, 'L')}};
+  for (const Damage& d : damages) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(d.what) + ", " + step.what);
+      TempDrive disk('D');
+      StartMachine();
+      std::string bytes = Le32(15) + std::string(146, '\0') + Le32(10) + std::string(146, '\0') +
+                          std::string(8 * 150, '\0');
+      bytes += Record(7, 12, a1, 1) + Record(7, d.aLast, a2, 2);
+      bytes += Record(7, 14, b1, 1) + Record(7, 15, b2, 2) + Record(7, 0, b3, 3);
+      disk.Write("EXTERNAL.DB", bytes);
+      const std::string textB = ReadText(d.bStart);
+      ASSERT_EQ(textB, b1 + b2 + b3);
+      int32_t start = 11;
+      varnolib::StatusWord.clear();
+      if (step.text.empty()) {
+        varnolib::WriteTextChain(5, start, "", "");
+      } else {
+        start = Save(start, step.text);
+        EXPECT_EQ(ReadText(start), step.text);
+      }
+      EXPECT_NE(varnolib::StatusWord, varnolib::kResultAbort);
+      EXPECT_EQ(ReadText(d.bStart), textB);
+      // The store's header stays sound and B's records are nowhere on the free stack.
+      const std::string after = disk.Read("EXTERNAL.DB");
+      std::vector<int32_t> live = Chain(after, d.bStart);
+      if (!step.text.empty()) {
+        for (int32_t r : Chain(after, start)) live.push_back(r);
+      }
+      EXPECT_EQ(HeaderProblem(after, live), "");
+      const int32_t top = Field(after, 150);
+      for (int32_t r = 11; r <= top; ++r) {
+        const int32_t entry = Field(after, static_cast<size_t>(r - 1) * 150);
+        EXPECT_TRUE(entry < 13 || entry > 15) << "B's record " << entry << " freed";
+      }
+    }
+  }
+}
+
+}  // namespace

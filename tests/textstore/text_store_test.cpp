@@ -334,6 +334,25 @@ TEST_F(TextStoreTest, LoopingChainIsReusedAndFreedOnce) {
   EXPECT_EQ(entries, (std::set<int32_t>{11, 12, 13}));
 }
 
+// An export of a looping chain copies each record once, as reading gives the text once: 11 ->
+// 12 -> 11 in a source of 12 records becomes two records in the transfer file, the second the
+// end of the copy.
+TEST_F(TextStoreTest, LoopingChainIsExportedOnce) {
+  WriteHost("EXTERNAL.DB", HeaderRecord(12) + HeaderRecord(10) + Zeros(8) +
+                               DataRecord(0, 7, 12, Pattern(132, 'a'), 1, 'F', 5) +
+                               DataRecord(0, 7, 11, Pattern(132, 'b'), 2, 'F', 5));
+  fs::create_directories(Host("XFER"));
+  CreateStore("D:\\XFER\\TRANSFER.TXT");
+  int32_t e = 11;
+  WriteTextChain(6, e, "", "");
+  EXPECT_EQ(e, 11);
+  EXPECT_NE(StatusWord, "ABORT");
+  EXPECT_TRUE(SameBytes(ReadHost("XFER/TRANSFER.TXT"),
+                        HeaderRecord(12) + HeaderRecord(10) + Zeros(8) +
+                            DataRecord(0, 7, 12, Pattern(132, 'a'), 1, 'F', 5) +
+                            DataRecord(0, 7, 0, Pattern(132, 'b'), 2, 'F', 5)));
+}
+
 TEST_F(TextStoreTest, ChainRunningPastTheEndReturnsWhatWasRead) {
   std::string bytes = LoopingFile();
   bytes.replace(12 * 150 + 8, 4, Le32(99999));  // record 13 points far beyond the end
@@ -615,8 +634,10 @@ TEST_F(TextStoreTest, FailedExportLeavesTheTransferFileConsistent) {
       EXPECT_EQ(text, Pattern(400));
       completed = true;
     } else {
+      // Given up: no copy, not even a part of one, and the transfer file as it was.
       ++aborted;
-      EXPECT_TRUE(Pattern(400).starts_with(text));
+      EXPECT_EQ(e, 0) << failAt;
+      EXPECT_TRUE(SameOrZeroTail(bytes, HeaderRecord(10) + HeaderRecord(10))) << failAt;
     }
   }
   EXPECT_TRUE(completed);

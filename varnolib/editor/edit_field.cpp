@@ -9,13 +9,17 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
 #include "varnolib/editor/panels.h"
 #include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/screen/prompts.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
 
 namespace varnolib {
+
+namespace scan = platform::scan;
 
 std::string FieldLabel;
 int16_t FieldLabelOn = 0;
@@ -33,7 +37,7 @@ constexpr uint8_t kInsertRight = 27;  // left arrow after the field's last cell
 constexpr int kMaxDataLength = 200;
 constexpr int kLineListWidth = 66;
 
-// Key codes (scan codes for extended keys).
+// Key codes of ordinary keys (the extended keys are named by their scan codes).
 enum : int {
   kCtrlA = 1,
   kBackspace = 8,
@@ -42,38 +46,6 @@ enum : int {
   kCtrlR = 18,
   kCtrlY = 25,
   kEsc = 27,
-  kScShiftTab = 15,
-  kScAltE = 18,
-  kScAltR = 19,
-  kScAltT = 20,
-  kScAltU = 22,
-  kScAltI = 23,
-  kScAltP = 25,
-  kScAltA = 30,
-  kScAltS = 31,
-  kScAltD = 32,
-  kScAltL = 38,
-  kScAltX = 45,
-  kScAltC = 46,
-  kScAltV = 47,
-  kScF1 = 59,
-  kScF2 = 60,
-  kScF4 = 62,
-  kScF5 = 63,
-  kScHome = 71,
-  kScUp = 72,
-  kScPgUp = 73,
-  kScLeft = 75,
-  kScRight = 77,
-  kScEnd = 79,
-  kScDown = 80,
-  kScPgDn = 81,
-  kScIns = 82,
-  kScDel = 83,
-  kScCtrlLeft = 115,
-  kScCtrlRight = 116,
-  kScCtrlEnd = 117,
-  kScCtrlHome = 119,
 };
 
 std::string TrimRight(std::string s) {
@@ -480,24 +452,25 @@ class Editor {
   // the edit.
   bool ExtendedKey(int code) {
     const bool search = mode_ == "SEARCH";
-    if (code == kScAltS) return SaveAndLeave();
-    if (code == kScAltT && search) {
+    if (code == scan::kAltS) return SaveAndLeave();
+    if (code == scan::kAltT && search) {
       SearchTermMarker();
       return false;
     }
-    if ((code == kScPgUp || code == kScPgDn) && (mode_ == "DATADISK" || mode_ == "MASSMOVE")) {
+    if ((code == scan::kPgUp || code == scan::kPgDn) &&
+        (mode_ == "DATADISK" || mode_ == "MASSMOVE")) {
       return SaveAndLeave();
     }
-    if ((code == kScDown || code == kScUp) && mode_ == "FILENAME") return SaveAndLeave();
-    if ((code == kScPgDn || code == kScPgUp || code == kScAltE) && dataMode_) {
+    if ((code == scan::kDown || code == scan::kUp) && mode_ == "FILENAME") return SaveAndLeave();
+    if ((code == scan::kPgDn || code == scan::kPgUp || code == scan::kAltE) && dataMode_) {
       return SaveAndLeave();
     }
-    if (code == kScUp && dataMode_ && row_ == startRow_) return SaveAndLeave();
-    if (code == kScDown && dataMode_ && row_ == lastRow_) return SaveAndLeave();
+    if (code == scan::kUp && dataMode_ && row_ == startRow_) return SaveAndLeave();
+    if (code == scan::kDown && dataMode_ && row_ == lastRow_) return SaveAndLeave();
     switch (code) {
-      case kScF5:
-      case kScF4: {
-        const int16_t panel = code == kScF5 ? 5 : 4;
+      case scan::kF5:
+      case scan::kF4: {
+        const int16_t panel = code == scan::kF5 ? 5 : 4;
         const int32_t row = row_;
         int32_t width = 0;
         EditorPanels(panel, "", row, width);
@@ -505,10 +478,10 @@ class Editor {
         DrawCursor();
         return false;
       }
-      case kScIns:
+      case scan::kIns:
         ToggleInsert();
         return false;
-      case kScLeft:
+      case scan::kLeft:
         if (AtFieldStart()) {
           Beep();
         } else if (col_ == firstColumn_) {
@@ -517,16 +490,16 @@ class Editor {
           MoveTo(row_, col_ - 1);
         }
         return false;
-      case kScRight:
+      case scan::kRight:
         MoveRight();
         return false;
-      case kScHome:
+      case scan::kHome:
         if (col_ != firstColumn_) MoveTo(row_, RowFirst(row_));
         return false;
-      case kScEnd:
+      case scan::kEnd:
         EndOfRow();
         return false;
-      case kScAltX:
+      case scan::kAltX:
         if (!multi_) {
           lastKey_ = std::string(1, static_cast<char>(kEsc));
         } else {
@@ -534,7 +507,7 @@ class Editor {
         }
         PlainExit();
         return true;
-      case kScDown:
+      case scan::kDown:
         if (search) return SaveAndLeave();
         if (row_ == lastRow_ || (row_ + 1 == lastRow_ && col_ > endColumn_)) {
           Beep();
@@ -542,7 +515,7 @@ class Editor {
           MoveTo(row_ + 1, col_);
         }
         return false;
-      case kScUp:
+      case scan::kUp:
         if (search) return SaveAndLeave();
         if (row_ == startRow_) {
           Beep();
@@ -552,7 +525,7 @@ class Editor {
           MoveTo(row_ - 1, col_);
         }
         return false;
-      case kScF2:
+      case scan::kF2:
         ExtendRequest = "EXTEND";
         return SaveAndLeave();
       case kTab:
@@ -564,14 +537,14 @@ class Editor {
           MoveTo(row_, target);
         }
         return false;
-      case kScAltP:
-      case kScAltI:
+      case scan::kAltP:
+      case scan::kAltI:
         Paste();
         return false;
-      case kScCtrlEnd:
-      case kScCtrlRight:
-      case kScCtrlLeft:
-      case kScCtrlHome:
+      case scan::kCtrlEnd:
+      case scan::kCtrlRight:
+      case scan::kCtrlLeft:
+      case scan::kCtrlHome:
         Select();
         return false;
       default:
@@ -580,16 +553,16 @@ class Editor {
 
     Touch();
     switch (code) {
-      case kScDel:
+      case scan::kDel:
         Delete();
         return false;
-      case kScAltD:
+      case scan::kAltD:
         DeleteToEnd();
         return false;
-      case kScAltA:
+      case scan::kAltA:
         AddRow();
         return false;
-      case kScShiftTab:
+      case scan::kShiftTab:
         if (AtFieldStart()) {
           Beep();
         } else {
@@ -598,25 +571,26 @@ class Editor {
           MoveTo(row_, target);
         }
         return false;
-      case kScAltC:
+      case scan::kAltC:
         ClearAll();
         return false;
-      case kScAltU:
-      case kScAltL:
-        ConvertCase(code == kScAltU);
+      case scan::kAltU:
+      case scan::kAltL:
+        ConvertCase(code == scan::kAltU);
         return false;
       default:
         break;
     }
-    if ((code == kScAltV || code == kScPgUp || code == kScPgDn) && !TransferMode.empty()) {
+    if ((code == scan::kAltV || code == scan::kPgUp || code == scan::kPgDn) &&
+        !TransferMode.empty()) {
       return SaveAndLeave();
     }
-    if (code == kScF1 && mode_ == "MASSMOVE") return SaveAndLeave();
+    if (code == scan::kF1 && mode_ == "MASSMOVE") return SaveAndLeave();
     if (!multi_) {
       Beep();
-    } else if (code == kScAltE) {
+    } else if (code == scan::kAltE) {
       Restore();
-    } else if (code == kScAltR) {
+    } else if (code == scan::kAltR) {
       RemoveRow();
     } else {
       Beep();
@@ -656,22 +630,35 @@ class Editor {
       }
       return;
     }
-    const std::string rest = Rest();
-    if (multi_ && !rest.empty() && rest.back() != ' ' && row_ != lastRow_) {
-      WrappingInsert(ch, rest);
+    // The cells from the cursor to the row's end, the cursor's own cell included.
+    const std::string rest = Cells(row_, col_, RowEnd(row_));
+    if (rest.back() != ' ') {
+      // The row is full up to its end: its text moves on to the next rows, and where there
+      // is no next row the key is refused (typing never pushes text out of the field).
+      if (multi_ && row_ != lastRow_) {
+        WrappingInsert(ch, rest);
+      } else {
+        Beep();
+      }
       return;
     }
     Put(row_, col_, ch);
-    if (!rest.empty()) PutText(row_, col_ + 1, rest.substr(0, rest.size() - 1));
+    PutText(row_, col_ + 1, rest.substr(0, rest.size() - 1));  // the row's last cell is a blank
     MoveRight();
   }
 
-  // Insert into a full row: the words that no longer fit move to the front of the next rows,
-  // each joined to the text there by one blank; a word is never split, and what does not fit
-  // on LastRow is dropped.
+  // Insert into a full row: what no longer fits moves to the front of the next rows, each time
+  // joined to the text there by one blank. A word cut at a row's end moves down whole when the
+  // next row can hold it; a longer word is broken at the row's end. The rows are worked out
+  // before anything is written: when text would be pushed past the field's last cell, the key
+  // is refused with a beep and the field stays as it was.
   void WrappingInsert(uint8_t ch, const std::string& rest) {
-    Put(row_, col_, ch);
-    BlankCells(row_, col_ + 1, RowEnd(row_));
+    struct RowPiece {
+      int row;
+      int start;
+      std::string text;
+    };
+    std::vector<RowPiece> pieces;
     std::string carry;
     std::string seg = TrimRight(rest);
     int workRow = row_;
@@ -679,24 +666,42 @@ class Editor {
     for (;;) {
       const int end = RowEnd(workRow);
       const size_t avail = static_cast<size_t>(std::max(0, end - workStart + 1));
-      BlankCells(workRow, workStart, end);
       seg = carry + " " + seg;
       if (seg.size() < avail) {
-        PutText(workRow, workStart, seg);
+        pieces.push_back({workRow, workStart, seg});
         break;
       }
       std::string overflow = seg.substr(avail);
       seg.resize(avail);
-      while (!seg.empty() && seg.back() != ' ') {
-        overflow.insert(overflow.begin(), seg.back());
-        seg.pop_back();
+      const bool wordCut =
+          !seg.empty() && seg.back() != ' ' && !overflow.empty() && overflow.front() != ' ';
+      if (wordCut && workRow != lastRow_) {
+        const size_t wordStart = seg.find_last_of(' ') + 1;  // 0 when seg holds no blank
+        const size_t wordLength =
+            (avail - wordStart) + std::min(overflow.find(' '), overflow.size());
+        const auto nextWidth = static_cast<size_t>(RowEnd(workRow + 1) - firstColumn_ + 1);
+        if (wordLength <= nextWidth) {
+          overflow.insert(0, seg, wordStart);
+          seg.resize(wordStart);
+        }
       }
-      PutText(workRow, workStart, seg);
-      if (workRow == lastRow_) break;
+      pieces.push_back({workRow, workStart, seg});
+      // Blanks at the cut stay behind at the row's end.
+      overflow.erase(0, overflow.find_first_not_of(' '));
+      if (overflow.empty()) break;
+      if (workRow == lastRow_) {
+        Beep();
+        return;
+      }
       ++workRow;
       workStart = firstColumn_;
       carry = overflow;
       seg = TrimRight(Cells(workRow, firstColumn_, RowEnd(workRow)));
+    }
+    Put(row_, col_, ch);
+    for (const RowPiece& piece : pieces) {
+      BlankCells(piece.row, piece.start, RowEnd(piece.row));
+      PutText(piece.row, piece.start, piece.text);
     }
     MoveRight();
   }
@@ -895,31 +900,43 @@ class Editor {
 
 void EditField(std::string& Text, std::string& LastKey, int16_t& StartRow, int16_t& FieldLength,
                int16_t& StartColumn, int16_t& LeftMargin, int16_t& RightMargin) {
-  Editor editor(Text, LastKey, StartRow, FieldLength, StartColumn, LeftMargin, RightMargin);
-  editor.Run();
+  detail::Guarded(
+      [&] {
+        Editor editor(Text, LastKey, StartRow, FieldLength, StartColumn, LeftMargin, RightMargin);
+        editor.Run();
+      },
+      [&] { StatusWord = kResultAbort; });
 }
 
 void FillToColumn(int16_t& Limit, const std::string& Pattern) {
-  if (Limit > 80) Limit = 80;
-  const int row = platform::CursorRow();
-  if (Pattern.size() == 2 && platform::CursorCol() % 2 == 0) {
-    platform::Locate(row, platform::CursorCol() + 1);
-  }
-  // The pattern is never printed past column 80 (a pattern ending beyond it would run on into
-  // the next row), so the cursor stays on its row.
-  while (!Pattern.empty() && platform::CursorRow() == row && platform::CursorCol() < Limit) {
-    const int col = platform::CursorCol();
-    const size_t room = static_cast<size_t>(81 - col);
-    platform::Print(Pattern.substr(0, room));
-    if (Pattern.size() >= room) break;
-  }
-  platform::Locate(row, Limit);
+  detail::Guarded(
+      [&] {
+        if (Limit > 80) Limit = 80;
+        const int row = platform::CursorRow();
+        if (Pattern.size() == 2 && platform::CursorCol() % 2 == 0) {
+          platform::Locate(row, platform::CursorCol() + 1);
+        }
+        // The pattern is never printed past column 80 (a pattern ending beyond it would run on into
+        // the next row), so the cursor stays on its row.
+        while (!Pattern.empty() && platform::CursorRow() == row && platform::CursorCol() < Limit) {
+          const int col = platform::CursorCol();
+          const size_t room = static_cast<size_t>(81 - col);
+          platform::Print(Pattern.substr(0, room));
+          if (Pattern.size() >= room) break;
+        }
+        platform::Locate(row, Limit);
+      },
+      [&] { StatusWord = kResultAbort; });
 }
 
 void KeyCode(const std::string& key, int16_t& code) {
-  code = 0;
-  if (key.size() == 1) code = static_cast<uint8_t>(key[0]);
-  if (key.size() >= 2) code = static_cast<uint8_t>(key[1]);
+  detail::Guarded(
+      [&] {
+        code = 0;
+        if (key.size() == 1) code = static_cast<uint8_t>(key[0]);
+        if (key.size() >= 2) code = static_cast<uint8_t>(key[1]);
+      },
+      [&] { StatusWord = kResultAbort; });
 }
 
 }  // namespace varnolib

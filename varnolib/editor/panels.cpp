@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
+#include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
@@ -14,22 +17,11 @@
 
 namespace varnolib {
 
+namespace scan = platform::scan;
+
 namespace {
 
 constexpr int kMaxLines = 4;  // selection lines 1..4
-
-// Scan codes and keys of the selection mode.
-enum : int {
-  kScUp = 72,
-  kScLeft = 75,
-  kScRight = 77,
-  kScDown = 80,
-  kScF4 = 62,
-  kScCtrlLeft = 115,
-  kScCtrlRight = 116,
-  kScCtrlEnd = 117,
-  kScCtrlHome = 119,
-};
 
 uint8_t CharAt(int row, int col) {
   return platform::ReadCell(row, col).ch;
@@ -348,7 +340,7 @@ class Selection {
     }
     if (key.size() < 2) return false;
     switch (static_cast<uint8_t>(key[1])) {
-      case kScRight:
+      case scan::kRight:
         if (Last() == lastColumn_) {
           platform::Beep();
         } else {
@@ -356,7 +348,7 @@ class Selection {
           Draw(row, Last(), true);
         }
         return false;
-      case kScLeft:
+      case scan::kLeft:
         if (First() == firstColumn_) {
           platform::Beep();
         } else {
@@ -364,22 +356,22 @@ class Selection {
           Draw(row, First(), true);
         }
         return false;
-      case kScCtrlRight:
+      case scan::kCtrlRight:
         WordRight(row);
         return false;
-      case kScCtrlLeft:
+      case scan::kCtrlLeft:
         WordLeft(row);
         return false;
-      case kScCtrlEnd:
+      case scan::kCtrlEnd:
         ToEnd(row);
         return false;
-      case kScCtrlHome:
+      case scan::kCtrlHome:
         ToBeginning(row);
         return false;
-      case kScDown:
+      case scan::kDown:
         AddLine(row);
         return false;
-      case kScUp:
+      case scan::kUp:
         if (startRow_ == lastRow_) {
           platform::Beep();
           return false;
@@ -487,158 +479,178 @@ class Selection {
 
 void EditorPanels(const int16_t& code, const std::string& text, const int32_t& row,
                   int32_t& width) {
-  const int curRow = platform::CursorRow();
-  const int curCol = platform::CursorCol();
-  switch (code) {
-    case 1:
-      LineInLinePanel(text, width);
-      break;
-    case 2:
-      SizeMismatchPanel(row, width);
-      break;
-    case 3:
-      KeyReference(text);
-      return;  // the reference stays on screen with the ordinary colours set
-    case 4:
-      ClipboardKeysPanel(row);
-      break;
-    case 5: {
-      std::string key;
-      EditingKeysPanel(row, key);
-      if (key.size() == 2 && static_cast<uint8_t>(key[1]) == kScF4) ClipboardKeysPanel(row);
-      break;
-    }
-    case 6:
-      SaveErrorPanel(width);
-      break;
-    default:
-      return;
-  }
-  // Back to where the caller was, in the colours of the cell there.
-  platform::Locate(curRow, curCol);
-  int16_t fg = 0;
-  int16_t bg = 0;
-  ReadCellColors(fg, bg);
-  platform::SetColors(fg, bg);
+  detail::Guarded(
+      [&] {
+        const int curRow = platform::CursorRow();
+        const int curCol = platform::CursorCol();
+        switch (code) {
+          case 1:
+            LineInLinePanel(text, width);
+            break;
+          case 2:
+            SizeMismatchPanel(row, width);
+            break;
+          case 3:
+            KeyReference(text);
+            return;  // the reference stays on screen with the ordinary colours set
+          case 4:
+            ClipboardKeysPanel(row);
+            break;
+          case 5: {
+            std::string key;
+            EditingKeysPanel(row, key);
+            if (key.size() == 2 && static_cast<uint8_t>(key[1]) == scan::kF4)
+              ClipboardKeysPanel(row);
+            break;
+          }
+          case 6:
+            SaveErrorPanel(width);
+            break;
+          default:
+            return;
+        }
+        // Back to where the caller was, in the colours of the cell there.
+        platform::Locate(curRow, curCol);
+        int16_t fg = 0;
+        int16_t bg = 0;
+        ReadCellColors(fg, bg);
+        platform::SetColors(fg, bg);
+      },
+      [&] { StatusWord = kResultAbort; });
 }
 
 void SelectText(std::string& key, int16_t& cursorRow, int16_t& cursorColumn, int16_t& StartRow,
                 int16_t& LastRow, int16_t& FirstColumn, int16_t& LastColumn,
                 std::vector<std::string>& ClipboardLines,
                 std::vector<std::vector<int16_t>>& SelectionMarks) {
-  EnsureArrays(ClipboardLines, SelectionMarks);
-  platform::Locate(cursorRow, cursorColumn);
-  Selection selection(StartRow, LastRow, FirstColumn, LastColumn, ClipboardLines, SelectionMarks);
-  selection.Run(key, cursorRow, cursorColumn);
+  detail::Guarded(
+      [&] {
+        EnsureArrays(ClipboardLines, SelectionMarks);
+        platform::Locate(cursorRow, cursorColumn);
+        Selection selection(StartRow, LastRow, FirstColumn, LastColumn, ClipboardLines,
+                            SelectionMarks);
+        selection.Run(key, cursorRow, cursorColumn);
+      },
+      [&] { StatusWord = kResultAbort; });
 }
 
 void ClipboardOps(int16_t& code, std::vector<std::vector<int16_t>>& SelectionMarks,
                   std::vector<std::string>& ClipboardLines) {
-  EnsureArrays(ClipboardLines, SelectionMarks);
-  auto& marks = SelectionMarks;
-  if (code == 1) {
-    for (auto& s : ClipboardLines) s.clear();
-    for (int n = 1; n <= kMaxLines && marks[1][n] != 0; ++n) {
-      std::string s;
-      for (int c = marks[2][n]; c <= marks[3][n]; ++c)
-        s.push_back(static_cast<char>(CharAt(marks[1][n], c)));
-      ClipboardLines[n] = s;
-    }
-    return;
-  }
-  if (code != 2 && code != 3) return;
-  std::string head = ClipboardLines[1];
-  const int row = marks[1][1];
-  const int first = marks[2][1];
-  const int last = marks[3][1];
-  if (head.empty() || row == 0 || first == 0 || last == 0) return;
-  if (head.size() > 10) head.resize(10);
-  std::string onScreen;
-  for (int c = first; c < first + static_cast<int>(head.size()) && c <= 80; ++c) {
-    onScreen.push_back(static_cast<char>(CharAt(row, c)));
-  }
-  if (onScreen != head) return;  // the text under the selection has changed: leave it
-  int16_t fg = 0;
-  int16_t bg = 0;
-  TextColorsAt(row, first, fg, bg);
-  const uint8_t attr = platform::MakeAttr(fg, bg);
-  for (int n = 1; n <= kMaxLines && marks[1][n] != 0; ++n) {
-    for (int c = marks[2][n]; c <= marks[3][n]; ++c) {
-      platform::WriteCell(marks[1][n], c, CharAt(marks[1][n], c), attr);
-    }
-  }
+  detail::Guarded(
+      [&] {
+        EnsureArrays(ClipboardLines, SelectionMarks);
+        auto& marks = SelectionMarks;
+        if (code == 1) {
+          for (auto& s : ClipboardLines) s.clear();
+          for (int n = 1; n <= kMaxLines && marks[1][n] != 0; ++n) {
+            std::string s;
+            for (int c = marks[2][n]; c <= marks[3][n]; ++c)
+              s.push_back(static_cast<char>(CharAt(marks[1][n], c)));
+            ClipboardLines[n] = s;
+          }
+          return;
+        }
+        if (code != 2 && code != 3) return;
+        std::string head = ClipboardLines[1];
+        const int row = marks[1][1];
+        const int first = marks[2][1];
+        const int last = marks[3][1];
+        if (head.empty() || row == 0 || first == 0 || last == 0) return;
+        if (head.size() > 10) head.resize(10);
+        std::string onScreen;
+        for (int c = first; c < first + static_cast<int>(head.size()) && c <= 80; ++c) {
+          onScreen.push_back(static_cast<char>(CharAt(row, c)));
+        }
+        if (onScreen != head) return;  // the text under the selection has changed: leave it
+        int16_t fg = 0;
+        int16_t bg = 0;
+        TextColorsAt(row, first, fg, bg);
+        const uint8_t attr = platform::MakeAttr(fg, bg);
+        for (int n = 1; n <= kMaxLines && marks[1][n] != 0; ++n) {
+          for (int c = marks[2][n]; c <= marks[3][n]; ++c) {
+            platform::WriteCell(marks[1][n], c, CharAt(marks[1][n], c), attr);
+          }
+        }
+      },
+      [&] { StatusWord = kResultAbort; });
 }
 
 void PasteText(std::string& key, int16_t& cursorRow, int16_t& cursorColumn, int16_t& StartRow,
                int16_t& LastRow, int16_t& FirstColumn, int16_t& LastColumn,
                std::vector<std::string>& ClipboardLines,
                std::vector<std::vector<int16_t>>& SelectionMarks) {
-  (void)key;
-  (void)StartRow;
-  EnsureArrays(ClipboardLines, SelectionMarks);
-  const int r0 = cursorRow;
-  const int k0 = cursorColumn;
-  platform::Locate(r0, k0);
-  int16_t fg = 0;
-  int16_t bg = 0;
-  ReadTextColors(fg, bg);
-  platform::SetColors(fg, bg);
-  const uint8_t attr = platform::MakeAttr(fg, bg);
+  detail::Guarded(
+      [&] {
+        (void)key;
+        (void)StartRow;
+        EnsureArrays(ClipboardLines, SelectionMarks);
+        const int r0 = cursorRow;
+        const int k0 = cursorColumn;
+        platform::Locate(r0, k0);
+        int16_t fg = 0;
+        int16_t bg = 0;
+        ReadTextColors(fg, bg);
+        platform::SetColors(fg, bg);
+        const uint8_t attr = platform::MakeAttr(fg, bg);
 
-  if (k0 == LastColumn) {
-    platform::Beep();
-    return;
-  }
-  if (!IsBlank(r0, k0) || !IsBlank(r0, k0 + 1)) return;
+        if (k0 == LastColumn) {
+          platform::Beep();
+          return;
+        }
+        if (!IsBlank(r0, k0) || !IsBlank(r0, k0 + 1)) return;
 
-  std::string rest;
-  for (int n = 1; n <= kMaxLines && SelectionMarks[1][n] != 0; ++n) {
-    if (n > 1) rest.push_back(' ');
-    rest += TrimRight(ClipboardLines[n]);
-  }
-  if (rest.empty()) {
-    platform::Beep();
-    return;
-  }
+        std::string rest;
+        for (int n = 1; n <= kMaxLines && SelectionMarks[1][n] != 0; ++n) {
+          if (n > 1) rest.push_back(' ');
+          rest += TrimRight(ClipboardLines[n]);
+        }
+        if (rest.empty()) {
+          platform::Beep();
+          return;
+        }
 
-  int row = r0;
-  int col = k0;
-  for (;;) {
-    // The run of blank cells from (row, col).
-    int count = 0;
-    int c = col;
-    while (c <= LastColumn && IsBlank(row, c)) {
-      ++count;
-      ++c;
-    }
-    const bool lastRun = c <= LastColumn;  // a character ends the run: keep one blank before it
-    const size_t room = static_cast<size_t>(lastRun ? count - 1 : count);
+        int row = r0;
+        int col = k0;
+        for (;;) {
+          // The run of blank cells from (row, col).
+          int count = 0;
+          int c = col;
+          while (c <= LastColumn && IsBlank(row, c)) {
+            ++count;
+            ++c;
+          }
+          const bool lastRun =
+              c <= LastColumn;  // a character ends the run: keep one blank before it
+          const size_t room = static_cast<size_t>(lastRun ? count - 1 : count);
 
-    std::string piece;
-    if (rest.size() <= room) {
-      piece = rest;
-      rest.clear();
-    } else {
-      size_t i = room;  // position room + 1, scanning backwards for a blank
-      while (i > 0 && rest[i] != ' ') --i;
-      if (rest[i] == ' ') {
-        piece = rest.substr(0, i);
-        rest.erase(0, i + 1);
-        while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-      } else {
-        rest.clear();  // one word longer than the room: dropped
-      }
-    }
-    for (size_t i = 0; i < piece.size(); ++i) {
-      platform::WriteCell(row, col + static_cast<int>(i), static_cast<uint8_t>(piece[i]), attr);
-    }
+          std::string piece;
+          if (rest.size() <= room) {
+            piece = rest;
+            rest.clear();
+          } else {
+            size_t i = room;  // position room + 1, scanning backwards for a blank
+            while (i > 0 && rest[i] != ' ') --i;
+            if (rest[i] == ' ') {
+              piece = rest.substr(0, i);
+              rest.erase(0, i + 1);
+              while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+            } else {
+              rest.clear();  // one word longer than the room: dropped
+            }
+          }
+          for (size_t i = 0; i < piece.size(); ++i) {
+            platform::WriteCell(row, col + static_cast<int>(i), static_cast<uint8_t>(piece[i]),
+                                attr);
+          }
 
-    if (rest.empty() || lastRun || row == LastRow) break;
-    ++row;
-    col = FirstColumn;
-    if (!IsBlank(row, col) || !IsBlank(row, col + 1)) break;
-  }
-  platform::Locate(r0, k0);
+          if (rest.empty() || lastRun || row == LastRow) break;
+          ++row;
+          col = FirstColumn;
+          if (!IsBlank(row, col) || !IsBlank(row, col + 1)) break;
+        }
+        platform::Locate(r0, k0);
+      },
+      [&] { StatusWord = kResultAbort; });
 }
 
 }  // namespace varnolib

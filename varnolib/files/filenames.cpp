@@ -5,6 +5,8 @@
 
 #include "varnolib/files/files_detail.h"
 #include "varnolib/files/paths.h"
+#include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/screen/windows.h"
 
 namespace varnolib {
@@ -47,65 +49,77 @@ std::string Upper(std::string s) {
 }  // namespace
 
 void ValidateFileName(const int16_t& mode, std::string& name, std::string& result) {
-  result.clear();
-  const size_t last = name.find_last_not_of(' ');
-  name.erase(last == std::string::npos ? 0 : last + 1);
-  if (name.empty() || name == ".") return Refuse(mode, result);
+  detail::Guarded(
+      [&] {
+        result.clear();
+        const size_t last = name.find_last_not_of(' ');
+        name.erase(last == std::string::npos ? 0 : last + 1);
+        if (name.empty() || name == ".") return Refuse(mode, result);
 
-  if (mode == 2) {
-    if (name[0] == '.') name.erase(0, 1);
-    if (name.size() > 3) return Refuse(mode, result);
-    if (!AllAllowed(name)) result = "ABORT";  // refused without a box
-    return;
-  }
+        if (mode == 2) {
+          if (name[0] == '.') name.erase(0, 1);
+          if (name.size() > 3) return Refuse(mode, result);
+          if (!AllAllowed(name)) result = "ABORT";  // refused without a box
+          return;
+        }
 
-  if (name.back() == '.') name.pop_back();
-  std::string part = name;
-  std::string dir;
-  SplitPath(part, dir);
-  if (part == "CLOCK$") return Refuse(mode, result);
-  std::string base;
-  std::string ext;
-  SplitExtension(part, base, ext);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return Refuse(mode, result);
-  if (base.size() == 3 && ext.empty()) {
-    const std::string upper = Upper(base);
-    for (const char* reserved : {"AUX", "COM", "LPT", "LST", "NUL", "PRN"}) {
-      if (upper == reserved) return Refuse(mode, result);
-    }
-  }
-  if (!AllAllowed(base) || !AllAllowed(ext)) Refuse(mode, result);
+        if (name.back() == '.') name.pop_back();
+        std::string part = name;
+        std::string dir;
+        SplitPath(part, dir);
+        if (part == "CLOCK$") return Refuse(mode, result);
+        std::string base;
+        std::string ext;
+        SplitExtension(part, base, ext);
+        if (base.empty() || base.size() > 8 || ext.size() > 3) return Refuse(mode, result);
+        if (base.size() == 3 && ext.empty()) {
+          const std::string upper = Upper(base);
+          for (const char* reserved : {"AUX", "COM", "LPT", "LST", "NUL", "PRN"}) {
+            if (upper == reserved) return Refuse(mode, result);
+          }
+        }
+        if (!AllAllowed(base) || !AllAllowed(ext)) Refuse(mode, result);
+      },
+      [&] { result = kResultAbort; });
 }
 
 void SplitExtension(std::string& name, std::string& base, std::string& ext) {
-  base = name;
-  ext.clear();
-  if (name.size() < 2) return;
-  if (name[0] == '.') {
-    base.clear();
-    ext = name.substr(1, 3);
-    return;
-  }
-  if (name.back() == '.') name.pop_back();
-  base = name;
-  for (size_t i = name.size() - 1; i-- > 1;) {
-    if (name[i] == '.') {
-      base = name.substr(0, i);
-      ext = name.substr(i + 1);
-      return;
-    }
-  }
+  detail::Guarded(
+      [&] {
+        base = name;
+        ext.clear();
+        if (name.size() < 2) return;
+        if (name[0] == '.') {
+          base.clear();
+          ext = name.substr(1, 3);
+          return;
+        }
+        if (name.back() == '.') name.pop_back();
+        base = name;
+        for (size_t i = name.size() - 1; i-- > 1;) {
+          if (name[i] == '.') {
+            base = name.substr(0, i);
+            ext = name.substr(i + 1);
+            return;
+          }
+        }
+      },
+      [&] { StatusWord = kResultAbort; });
 }
 
 void UnderscoreEnds(std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    text.clear();
-    return;
-  }
-  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  if (text.front() == '_') text.front() = ' ';
-  if (text.back() == '_') text.back() = ' ';
+  detail::Guarded(
+      [&] {
+        const size_t first = text.find_first_not_of(' ');
+        if (first == std::string::npos) {
+          text.clear();
+          return;
+        }
+        text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+        if (text.front() == '_') text.front() = ' ';
+        if (text.back() == '_') text.back() = ' ';
+      },
+      [&] { StatusWord = kResultAbort; });
 }
 
 }  // namespace varnolib

@@ -7,20 +7,18 @@
 
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "varnolib/screen/color_slots_internal.h"
 #include "varnolib/screen/shared_screen.h"
 
 namespace varnolib::files_detail {
 
-inline int16_t Slot(const std::vector<int16_t>& scheme, size_t i) {
-  return i < scheme.size() ? scheme[i] : 0;
-}
 // Message boxes: DarkScheme[2] on ColorScheme[9].
 inline void MessageColors() {
-  platform::SetColors(Slot(DarkScheme, 2), Slot(ColorScheme, 9));
+  platform::SetColors(detail::Dark(2), detail::Light(9));
 }
 // Ordinary text: ColorScheme[2] on DarkScheme[1].
 inline void OrdinaryColors() {
-  platform::SetColors(Slot(ColorScheme, 2), Slot(DarkScheme, 1));
+  platform::SetColors(detail::Light(2), detail::Dark(1));
 }
 
 // The current drive and directory in canonical form, "" when it cannot be read.

@@ -10,6 +10,7 @@
 #include "varnolib/files/disk_errors.h"
 #include "varnolib/files/paths.h"
 #include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/screen/keys.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
@@ -152,30 +153,10 @@ void BlockCopy(const std::string& source, const std::string& dest, const std::st
   }
 }
 
-}  // namespace
-
-void RunDosCommand(const std::string& command, std::string& result) {
-  result.clear();
-  lastCommandStatus = 0;
-  int started = 0;
-  if (command.empty()) {
-    ClearScreen();
-    platform::SetColors(DarkScheme[2], ColorScheme[1]);
-    platform::Print("  Type (EXIT) to return to " + ProductName + "  ");
-    platform::NewLine();
-    platform::SetColors(ColorScheme[2], 0);
-    started = platform::programs::RunCommandLine("", &lastCommandStatus);
-  } else {
-    started = platform::programs::RunCommandLine(command, &lastCommandStatus);
-    if (started == 0) WaitKeyOrTimeout(0.5f);
-  }
-  if (started == 0) return;
-  result = "ABORT";
-  // A command line with a control character is not run: nothing to tell about memory.
-  if (started == platform::programs::kRefused) return;
-
-  // The interpreter could not be started.
-  if (platform::programs::IsCopyCommand(command)) return;  // CopyFile copies by itself then
+// Tells that a command could not run for lack of memory: a window, until a key. Not for a COPY
+// command: CopyFile copies by itself then.
+void NoMemoryForCommand(const std::string& command) {
+  if (platform::programs::IsCopyCommand(command)) return;
   platform::SetColors(DarkScheme[2], ColorScheme[9]);
   int16_t row = command.empty() ? 2 : 12, col = 0, height = 6, width = 28;
   PopupWindow(1, row, col, height, width);
@@ -191,80 +172,124 @@ void RunDosCommand(const std::string& command, std::string& result) {
   platform::SetColors(ColorScheme[2], DarkScheme[1]);
 }
 
+}  // namespace
+
+void RunDosCommand(const std::string& command, std::string& result) {
+  // -1 until the interpreter was asked to run the command.
+  int started = -1;
+  detail::Guarded(
+      [&] {
+        result.clear();
+        lastCommandStatus = 0;
+        if (command.empty()) {
+          ClearScreen();
+          platform::SetColors(DarkScheme[2], ColorScheme[1]);
+          platform::Print("  Type (EXIT) to return to " + ProductName + "  ");
+          platform::NewLine();
+          platform::SetColors(ColorScheme[2], 0);
+          started = platform::programs::RunCommandLine("", &lastCommandStatus);
+        } else {
+          started = platform::programs::RunCommandLine(command, &lastCommandStatus);
+          if (started == 0) WaitKeyOrTimeout(0.5f);
+        }
+        if (started == 0) return;
+        result = "ABORT";
+        // A command line with a control character is not run: nothing to tell about memory.
+        if (started == platform::programs::kRefused) return;
+
+        // The interpreter could not be started.
+        NoMemoryForCommand(command);
+      },
+      [&](bool outOfMemory) {
+        result = kResultAbort;
+        // Memory ran out before the interpreter could start: told as the interpreter's own lack of
+        // memory is.
+        if (outOfMemory && started == -1) NoMemoryForCommand(command);
+      });
+}
+
 void CopyFile(std::string& sourceDir, std::string& sourceName, std::string& destDir,
               std::string& destName, std::string& result, std::string& code,
               const std::string& check) {
-  result.clear();
-  StripTrailingSlash(destDir);
-  StripTrailingSlash(sourceDir);
-  if (destName.empty()) destName = sourceName;
-  if (sourceName == destName && sourceDir == destDir) {
-    result = "ABORT";
-    code = "5";
-    return;
-  }
-  if (check == "ON") {
-    if (sourceDir.empty()) {
-      result = "ABORT";
-      code = "1";
-    }
-    if (sourceName.empty()) {
-      result = "ABORT";
-      code = "2";
-    }
-    std::string spec = sourceDir + "\\" + sourceName;
-    std::string answer;
-    ResolveFileSpec(spec, "", answer);
-    if (answer == "ABORT") {
-      result = "ABORT";
-      code = "1";
-    }
-    if (destDir.empty()) {
-      result = "ABORT";
-      code = "3";
-    }
-    CheckPath(destDir, answer, "N", "N");
-    if (answer == "FATAL") {
-      result = "ABORT";
-      code = "3";
-    }
-    if (result == "ABORT") return;
-  }
-  const std::string source = sourceDir + "\\" + sourceName;
-  const std::string dest = destDir + "\\" + destName;
-  if (SameFile(source, dest)) {
-    result = "ABORT";
-    code = "5";
-    return;
-  }
-  if (WindowsActive == "Y") CopyMethod = "NON SHELL";
+  detail::Guarded(
+      [&] {
+        result.clear();
+        StripTrailingSlash(destDir);
+        StripTrailingSlash(sourceDir);
+        if (destName.empty()) destName = sourceName;
+        if (sourceName == destName && sourceDir == destDir) {
+          result = "ABORT";
+          code = "5";
+          return;
+        }
+        if (check == "ON") {
+          if (sourceDir.empty()) {
+            result = "ABORT";
+            code = "1";
+          }
+          if (sourceName.empty()) {
+            result = "ABORT";
+            code = "2";
+          }
+          std::string spec = sourceDir + "\\" + sourceName;
+          std::string answer;
+          ResolveFileSpec(spec, "", answer);
+          if (answer == "ABORT") {
+            result = "ABORT";
+            code = "1";
+          }
+          if (destDir.empty()) {
+            result = "ABORT";
+            code = "3";
+          }
+          CheckPath(destDir, answer, "N", "N");
+          if (answer == "FATAL") {
+            result = "ABORT";
+            code = "3";
+          }
+          if (result == "ABORT") return;
+        }
+        const std::string source = sourceDir + "\\" + sourceName;
+        const std::string dest = destDir + "\\" + destName;
+        if (SameFile(source, dest)) {
+          result = "ABORT";
+          code = "5";
+          return;
+        }
+        if (WindowsActive == "Y") CopyMethod = "NON SHELL";
 
-  // Names the COPY command would take apart or expand (blanks, '+', '/', wildcards, control
-  // characters) are copied by the block copy alone.
-  const bool commandCanName = std::none_of(source.begin(), source.end(), CopyCommandTakesApart) &&
-                              std::none_of(dest.begin(), dest.end(), CopyCommandTakesApart);
-  if (CopyMethod != "NON SHELL" && commandCanName) {
-    // What the COPY command prints is written black on black, so it stays unseen.
-    platform::SetColors(0, 0);
-    const int row = platform::CursorRow();
-    std::string answer;
-    RunDosCommand("COPY " + source + " " + dest, answer);
-    if (row != 25) {
-      platform::Locate(row, 1);
-      int16_t fg = 0;
-      int16_t bg = 0;
-      ReadCellColors(fg, bg);
-      platform::SetColors(fg, bg);
-      BlankBoxRows(1);
-    }
-    if (answer == "ABORT") {
-      CopyMethod = "NON SHELL";
-    } else if (lastCommandStatus == 0 && CopyArrived(source, dest)) {
-      return;
-    }
-    // Otherwise the command ran but made no copy: the block copy tries, and reports.
-  }
-  BlockCopy(source, dest, destDir, result, code, check);
+        // Names the COPY command would take apart or expand (blanks, '+', '/', wildcards, control
+        // characters) are copied by the block copy alone.
+        const bool commandCanName =
+            std::none_of(source.begin(), source.end(), CopyCommandTakesApart) &&
+            std::none_of(dest.begin(), dest.end(), CopyCommandTakesApart);
+        if (CopyMethod != "NON SHELL" && commandCanName) {
+          // What the COPY command prints is written black on black, so it stays unseen.
+          platform::SetColors(0, 0);
+          const int row = platform::CursorRow();
+          std::string answer;
+          RunDosCommand("COPY " + source + " " + dest, answer);
+          if (row != 25) {
+            platform::Locate(row, 1);
+            int16_t fg = 0;
+            int16_t bg = 0;
+            ReadCellColors(fg, bg);
+            platform::SetColors(fg, bg);
+            BlankBoxRows(1);
+          }
+          if (answer == "ABORT") {
+            CopyMethod = "NON SHELL";
+          } else if (lastCommandStatus == 0 && CopyArrived(source, dest)) {
+            return;
+          }
+          // Otherwise the command ran but made no copy: the block copy tries, and reports.
+        }
+        BlockCopy(source, dest, destDir, result, code, check);
+      },
+      [&](bool outOfMemory) {
+        result = kResultAbort;
+        if (outOfMemory) code = "7";  // not enough free memory for a copy buffer
+      });
 }
 
 }  // namespace varnolib

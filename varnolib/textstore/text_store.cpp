@@ -12,6 +12,7 @@
 #include "varnolib/editor/panels.h"
 #include "varnolib/files/disk_errors.h"
 #include "varnolib/files/result_words.h"
+#include "varnolib/guard_internal.h"
 #include "varnolib/screen/shared_screen.h"
 
 namespace varnolib {
@@ -226,17 +227,20 @@ std::string FileForCode(int16_t code) {
 }
 
 // The records a chain read has visited. A short chain is checked against its few records; a
-// long one gets one bit per record of the file (record numbers are checked to lie within
-// TextRecCount before they are visited), which costs far less per piece than a hash set.
+// long one gets one bit per record of the file (record numbers are checked to lie within the
+// file's count before they are visited), which costs far less per piece than a hash set.
 class VisitedRecords {
  public:
-  // false when `record` (1 to TextRecCount) was visited before.
+  // `count`: the highest record number that may be visited.
+  explicit VisitedRecords(int32_t count) : count_(count) {}
+
+  // false when `record` (1 to the count) was visited before.
   bool FirstVisit(int32_t record) {
     if (bits_.empty()) {
       if (std::find(few_.begin(), few_.end(), record) != few_.end()) return false;
       few_.push_back(record);
       if (few_.size() > kFew) {
-        bits_.assign(static_cast<size_t>(std::max(TextRecCount, record)) + 1, false);
+        bits_.assign(static_cast<size_t>(std::max(count_, record)) + 1, false);
         for (int32_t r : few_) bits_[static_cast<size_t>(r)] = true;
       }
       return true;
@@ -248,6 +252,7 @@ class VisitedRecords {
 
  private:
   static constexpr size_t kFew = 32;
+  int32_t count_;
   std::vector<int32_t> few_;
   std::vector<bool> bits_;
 };
@@ -257,8 +262,15 @@ void ShowBrokenChain(int32_t record) {
   EditorPanels(1, std::to_string(record), 0, width);
 }
 
+// The piece number a record holds (1 for a text's first record).
+uint8_t PieceNumberOf(const std::string& record) {
+  return static_cast<uint8_t>(record[kTextPieceNumberOffset]);
+}
+
 // The record numbers of the old chain starting at s, in chain order, as far as they belong to
-// TextOwner. A damaged chain that loops ends at the first record met twice. false when a read
+// TextOwner. A damaged chain ends at the first record met twice (a loop), and at a record whose
+// piece number is not the one after its predecessor's: such a chain has run into another text's
+// records (a text of the same owner), which must be neither reused nor freed. false when a read
 // was given up.
 bool CollectChain(int32_t s, std::vector<int32_t>& chain) {
   chain.clear();
@@ -274,8 +286,11 @@ bool CollectChain(int32_t s, std::vector<int32_t>& chain) {
     if (next == 0 || next > TextRecCount || !DataRecordExists(next) || seen.count(next) != 0) {
       return true;
     }
+    // Piece numbers are one byte and wrap after 255 pieces, as the writer stores them.
+    const auto expected = static_cast<uint8_t>(PieceNumberOf(TextRecord) + 1);
     if (!ReadText(next)) return false;
     if (GetField(TextRecord, kTextOwnerOffset) != TextOwner) return true;
+    if (PieceNumberOf(TextRecord) != expected) return true;
     record = next;
   }
 }
@@ -602,18 +617,28 @@ void Create() {
   if (!SetSlot(2, kTextHeaderRecords)) Abort();
 }
 
+// Opens the export source, the database's external text file, as file 7. false when the open
+// was given up in the disk error box.
+bool OpenExportSource(const std::string& path) {
+  if (dos::IsOpen(kExportSourceNumber)) dos::Close(kExportSourceNumber);
+  for (;;) {
+    const int error =
+        dos::Open(kExportSourceNumber, path, dos::OpenMode::kRandom, kTextRecordLength);
+    if (error == 0) return true;
+    if (!RetryAfter(error, path)) return false;
+  }
+}
+
+// Copies the chain at `start` of the source to the end of the transfer file. The copy is worked
+// out in a batch and written as a whole, so that a step given up leaves the transfer file as it
+// was. A damaged source chain is cut where reading would cut it: at a next field outside the
+// source, and at the first record met twice.
 void Export(int32_t& start) {
   if (start == 0) return;
   OpenTextFile(ExportDir + "\\TRANSFER.TXT");
   if (!TextFileIsOpen()) return Abort();
   const std::string sourcePath = ExternalTextFile(DatabaseFile);
-  if (dos::IsOpen(kExportSourceNumber)) dos::Close(kExportSourceNumber);
-  for (;;) {
-    const int error =
-        dos::Open(kExportSourceNumber, sourcePath, dos::OpenMode::kRandom, kTextRecordLength);
-    if (error == 0) break;
-    if (!RetryAfter(error, sourcePath)) return Abort();
-  }
+  if (!OpenExportSource(sourcePath)) return Abort();
   int64_t sourceLength = 0;
   dos::Length(kExportSourceNumber, sourceLength);
   const int64_t sourceRecords = (sourceLength + kTextRecordLength - 1) / kTextRecordLength;
@@ -621,14 +646,15 @@ void Export(int32_t& start) {
   // record is read into it.
   bool ok = ReadRecordOf(kExportSourceNumber, 1, TextRecord, sourcePath);
   const int32_t sourceCount = ok ? GetField(TextRecord, kTextSlotOffset) : 0;
-  std::string source;
   auto sourceExists = [&](int32_t n) { return n >= 1 && n <= sourceCount && n <= sourceRecords; };
 
-  const int32_t countBefore = TextRecCount;
+  const Counters before = OpenBatch();
+  VisitedRecords visited(sourceCount);
+  std::string source;
   int32_t first = 0;
-  int32_t copies = 0;
   int32_t current = start;
   bool more = ok && sourceExists(current);
+  if (more) visited.FirstVisit(current);
   while (more) {
     if (!ReadRecordOf(kExportSourceNumber, current, TextRecord, sourcePath)) {
       ok = false;
@@ -637,8 +663,7 @@ void Export(int32_t& start) {
     source = TextRecord;
     const int32_t target = DataRecordLimit() + 1;
     const int32_t sourceNext = GetField(source, kTextNextOffset);
-    ++copies;
-    more = sourceExists(sourceNext) && copies < sourceCount;
+    more = sourceExists(sourceNext) && visited.FirstVisit(sourceNext);
     if (!ReadText(target)) {
       ok = false;
       break;
@@ -658,116 +683,147 @@ void Export(int32_t& start) {
     if (first == 0) first = target;
     current = sourceNext;
   }
-  if (!ok && TextRecCount > countBefore) {
-    // The copy written last points at a record that was not written: end the chain there.
-    if (ReadText(TextRecCount)) {
-      PutField(TextRecord, kTextNextOffset, 0);
-      WriteText(TextRecCount);
-    }
+  dos::Close(kExportSourceNumber);
+  if (ok && first != 0) ok = SetSlot(1, TextRecCount);
+  // A copy given up is no copy: start names none.
+  if (!ok) {
+    DropBatch(before);
+    start = 0;
+    return Abort();
   }
-  if (TextRecCount != countBefore && !SetSlot(1, TextRecCount)) {
-    TextRecCount = countBefore;
-    first = 0;
-    ok = false;
+  if (!WriteOutBatch(before)) {
+    start = 0;
+    return Abort();
   }
   start = first;
-  dos::Close(kExportSourceNumber);
-  if (!ok) Abort();
+}
+
+// After an exception in an operation (an allocation refused): the operation's batch is
+// forgotten and the text store file (and an export's source) closed, so that the next operation
+// opens it afresh and works from what the disk holds; the failure is reported with "ABORT".
+void Failed() {
+  batch = Batch{};
+  writeGivenUp = false;
+  if (dos::IsOpen(kExportSourceNumber)) dos::Close(kExportSourceNumber);
+  CloseTextFile();
+  StatusWord = kResultAbort;
 }
 
 }  // namespace
 
 void OpenTextFile(const std::string& name) {
-  if (name.empty() || name == TextFileName) return;
-  TextFileName = name;
-  if (name == "CLOSE") {
-    dos::Close(kTextFileNumber);
-    return;
-  }
-  if (dos::IsOpen(kTextFileNumber)) dos::Close(kTextFileNumber);
-  for (;;) {
-    const int error = dos::Open(kTextFileNumber, name, dos::OpenMode::kRandom, kTextRecordLength);
-    if (error == 0) break;
-    if (!RetryAfter(error, name)) {
-      // Nothing is open: the next call with this name tries again.
-      TextFileName.clear();
-      TextRecCount = 0;
-      openFileRecords = 0;
-      return;
-    }
-  }
-  int64_t length = 0;
-  dos::Length(kTextFileNumber, length);
-  openFileRecords = (length + kTextRecordLength - 1) / kTextRecordLength;
-  TextRecCount = 0;
-  if (!ReadText(1)) {
-    // Without its header the file cannot be used safely: leave nothing open.
-    CloseTextFile();
-    return;
-  }
-  // A count beyond the records the file holds (a damaged header) is cut to them, so that no
-  // record outside the file is ever read or counted as in use.
-  TextRecCount = std::min<int64_t>(GetField(TextRecord, kTextSlotOffset),
-                                   std::max<int64_t>(openFileRecords, kTextHeaderRecords));
+  detail::Guarded(
+      [&] {
+        if (name.empty() || name == TextFileName) return;
+        TextFileName = name;
+        if (name == "CLOSE") {
+          dos::Close(kTextFileNumber);
+          return;
+        }
+        if (dos::IsOpen(kTextFileNumber)) dos::Close(kTextFileNumber);
+        for (;;) {
+          const int error =
+              dos::Open(kTextFileNumber, name, dos::OpenMode::kRandom, kTextRecordLength);
+          if (error == 0) break;
+          if (!RetryAfter(error, name)) {
+            // Nothing is open: the next call with this name tries again.
+            TextFileName.clear();
+            TextRecCount = 0;
+            openFileRecords = 0;
+            return;
+          }
+        }
+        int64_t length = 0;
+        dos::Length(kTextFileNumber, length);
+        openFileRecords = (length + kTextRecordLength - 1) / kTextRecordLength;
+        TextRecCount = 0;
+        if (!ReadText(1)) {
+          // Without its header the file cannot be used safely: leave nothing open.
+          CloseTextFile();
+          return;
+        }
+        // A count beyond the records the file holds (a damaged header) is cut to them, so that no
+        // record outside the file is ever read or counted as in use.
+        TextRecCount = std::min<int64_t>(GetField(TextRecord, kTextSlotOffset),
+                                         std::max<int64_t>(openFileRecords, kTextHeaderRecords));
+      },
+      [&] { Failed(); });
 }
 
 void ReadTextChain(const int16_t& code, std::string& text, const int32_t& start) {
-  MessageSwitch.clear();
-  text.clear();
-  if (start != 0) {
-    const std::string file = FileForCode(code);
-    if (file.empty() && code != 6) return;
-    OpenTextFile(file);
-    if (!TextFileIsOpen() || start > TextRecCount || !ChainRecordExists(start)) {
-      text = "TEXTLINE" + NumberText(start) + " DOES NOT EXIST";
-    } else {
-      // A chain visits each record once: a damaged chain that loops back to a record already
-      // read is cut there, like one that runs past the end.
-      VisitedRecords visited;
-      int32_t record = start;
-      for (;;) {
-        if (!ChainRecordExists(record) || !visited.FirstVisit(record)) {
-          ShowBrokenChain(record);
-          break;
+  detail::Guarded(
+      [&] {
+        MessageSwitch.clear();
+        text.clear();
+        if (start != 0) {
+          const std::string file = FileForCode(code);
+          if (file.empty() && code != 6) return;
+          OpenTextFile(file);
+          if (!TextFileIsOpen() || start > TextRecCount || !ChainRecordExists(start)) {
+            text = "TEXTLINE" + NumberText(start) + " DOES NOT EXIST";
+          } else {
+            // A chain visits each record once: a damaged chain that loops back to a record already
+            // read is cut there, like one that runs past the end.
+            VisitedRecords visited(TextRecCount);
+            int32_t record = start;
+            for (;;) {
+              if (!ChainRecordExists(record) || !visited.FirstVisit(record)) {
+                ShowBrokenChain(record);
+                break;
+              }
+              if (!ReadText(record)) break;
+              text.append(TextRecord, kTextPieceOffset, kTextPieceLength);
+              record = GetField(TextRecord, kTextNextOffset);
+              if (record == 0) break;
+            }
+          }
         }
-        if (!ReadText(record)) break;
-        text.append(TextRecord, kTextPieceOffset, kTextPieceLength);
-        record = GetField(TextRecord, kTextNextOffset);
-        if (record == 0) break;
-      }
-    }
-  }
-  const size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
+        const size_t end = text.find_last_not_of(' ');
+        text.erase(end == std::string::npos ? 0 : end + 1);
+      },
+      [&] {
+        text.clear();
+        text.shrink_to_fit();
+        Failed();
+      });
 }
 
 void WriteTextChain(const int16_t& operation, int32_t& start, const std::string& text,
                     const std::string& flag) {
-  switch (operation) {
-    case 1:
-    case 4:
-      Save(operation, start, text, flag);  // written and flushed as one batch
-      return;
-    case 5:
-      Delete(start);
-      return;
-    case 6:
-    case 7:
-      break;
-    default:
-      return;
-  }
-  writeGivenUp = false;
-  if (operation == 6) {
-    Export(start);
-  } else {
-    Create();
-  }
-  if (!writeGivenUp && TextFileIsOpen() && !FlushFile(kTextFileNumber, TextFileName)) Abort();
-  if (writeGivenUp) {
-    CloseTextFile();
-    writeGivenUp = false;
-  }
+  // An operation given up hands back the start it was given (an export: none).
+  const int32_t given = start;
+  detail::Guarded(
+      [&] {
+        switch (operation) {
+          case 1:
+          case 4:
+            Save(operation, start, text, flag);  // written and flushed as one batch
+            return;
+          case 5:
+            Delete(start);
+            return;
+          case 6:
+          case 7:
+            break;
+          default:
+            return;
+        }
+        writeGivenUp = false;
+        if (operation == 6) {
+          Export(start);
+        } else {
+          Create();
+        }
+        if (!writeGivenUp && TextFileIsOpen() && !FlushFile(kTextFileNumber, TextFileName)) Abort();
+        if (writeGivenUp) {
+          CloseTextFile();
+          writeGivenUp = false;
+        }
+      },
+      [&] {
+        start = operation == 6 ? 0 : given;
+        Failed();
+      });
 }
 
 }  // namespace varnolib

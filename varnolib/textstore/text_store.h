@@ -81,7 +81,12 @@ void ReadTextChain(const int16_t& code, std::string& text, const int32_t& start)
 // asked for (CheckDiskSpace) before anything is written, and after a write error given up in the
 // disk error box the records written are given their old bytes back (start keeps the old text's
 // first record). Only when putting them back fails too, and is given up as well, may the file
-// hold neither text whole; it is then closed.
+// hold neither text whole; it is then closed. An export given up leaves the transfer file as it
+// was and start 0.
+// A damaged old chain is followed only as far as it is the text's own: it ends at a record met
+// twice and at a record whose piece number does not follow its predecessor's (a chain that runs
+// into another text's records), so that a save or delete never reuses or frees another text's
+// records. An export copies a looping chain once, cut where reading cuts it.
 void WriteTextChain(const int16_t& operation, int32_t& start, const std::string& text,
                     const std::string& flag);
 
