@@ -28,6 +28,7 @@
 #include <array>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -519,7 +520,8 @@ int Open(int number, std::string_view path, OpenMode mode, int recordLength) {
     if (int e = Resolve(path, r, false); e != 0) return e;
     if (r.exists && r.isDir) return 75;
     if (!r.exists && mode == OpenMode::kInput) return 53;
-    int flags = O_CLOEXEC | O_NOFOLLOW;
+    // Without blocking: a FIFO or a device under the name must not hold the program up.
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     switch (mode) {
       case OpenMode::kInput:
         flags |= O_RDONLY;
@@ -544,6 +546,13 @@ int Open(int number, std::string_view path, OpenMode mode, int recordLength) {
       int e = ErrnoToDos(errno, 57);
       ::close(fd);
       return e;
+    }
+    // Only a regular file is read (a FIFO or a device is no file to read); the file's own reads
+    // and writes block as usual.
+    if ((mode == OpenMode::kInput && !S_ISREG(st.st_mode)) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      ::close(fd);
+      return 53;
     }
     f->fd = fd;
     f->mode = mode;
@@ -1014,9 +1023,29 @@ int FileSize(std::string_view path, int64_t& size) {
     if (!r.exists || r.isDir) return 53;
     struct stat st {};
     if (stat(r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+    if (!S_ISREG(st.st_mode)) return 53;  // a FIFO, a device or a socket is no file
     size = static_cast<int64_t>(st.st_size);
     return 0;
   });
+}
+
+bool LiesWithin(std::string_view path, std::string_view folder) {
+  // 1 within, 0 not (a failure of the layer is 7 or 57: not within either).
+  return Guarded([&] {
+           std::string host, top;
+           if (HostPath(path, host) != 0 || HostPath(folder, top) != 0) return 0;
+           char* realPath = ::realpath(host.c_str(), nullptr);
+           char* realTop = ::realpath(top.c_str(), nullptr);
+           bool within = false;
+           if (realPath != nullptr && realTop != nullptr) {
+             const std::string_view a(realPath), b(realTop);
+             within = a.size() > b.size() && a.substr(0, b.size()) == b &&
+                      (b.back() == '/' || a[b.size()] == '/');
+           }
+           std::free(realPath);
+           std::free(realTop);
+           return within ? 1 : 0;
+         }) == 1;
 }
 
 // ---- Disk space
