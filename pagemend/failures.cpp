@@ -1,8 +1,6 @@
 // Exit statuses and the report of a failed file operation.
 #include "pagemend/failures.h"
 
-#include "pagemend/converter.h"
-#include "pagemend/run_flow.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "varnolib/screen/shared_screen.h"
@@ -10,6 +8,7 @@
 
 namespace pagemend {
 
+int16_t StatusRow = 10;
 std::string TypedPagePath;
 std::vector<std::string> ErrorLines;
 std::vector<std::string> OutputLines;
@@ -55,6 +54,25 @@ std::string FileFailureMessage(FileStep step, const std::string& file, int error
 
 std::string FileFailureLine(FileStep step, const std::string& file, int error) {
   return "cannot " + WhatFailed(step, file, error);
+}
+
+namespace {
+void (*endStep)() = nullptr;
+}  // namespace
+
+void SetEndStep(void (*step)()) {
+  endStep = step;
+}
+
+void EndConverter(int status) {
+  if (void (*const step)() = endStep; step != nullptr) {
+    endStep = nullptr;
+    step();
+  }
+  varnolib::ClearScreen();
+  platform::SetColors(varnolib::ColorScheme[7], varnolib::DarkScheme[6]);
+  platform::dos::CloseAll();
+  platform::EndProgram(status);
 }
 
 void StatusFailure(const std::string& message, const std::string& line, float seconds, int status) {

@@ -149,6 +149,8 @@ enum class OpenMode {
 };
 
 // File numbers 1..255 are the library's own; each maps to one open host file.
+// Nothing waits at the open (a FIFO's other end); for reading (kInput) only a regular file is
+// opened, 53 for anything else.
 int Open(int number, std::string_view path, OpenMode mode, int recordLength = 128);
 int Close(int number);
 void CloseAll();
@@ -222,12 +224,16 @@ int DeleteFile(std::string_view path);
 // Renames a file; the new name may be a bare name (it stays in the old file's folder) or a path
 // on the same drive. 58 when the new name exists, 53 when the old one does not.
 int RenameFile(std::string_view oldPath, std::string_view newPath);
-// Length of a file by name.
+// Length of a file by name (53 for a FIFO, a device or anything else that is no regular file).
 int FileSize(std::string_view path, int64_t& size);
 // Whether two paths name one file: both exist and have the same device and inode (a second name,
 // two spellings of one name, a link, two drives mapped to one folder). 0 with the answer, or the
 // DOS error of resolving a path; a path that names nothing is no file of the other.
 int SameFile(std::string_view a, std::string_view b, bool& same);
+// Whether the entry the DOS path names lies, after every symbolic link on the way and of the entry
+// itself is followed, inside the host folder the DOS path `folder` names (below it, not the
+// folder itself). False when either cannot be resolved.
+bool LiesWithin(std::string_view path, std::string_view folder);
 
 // Like RenameFile, but a file already under the new name is replaced in one step: the new name
 // names the old file or the renamed one at every moment. The new name must not be a directory

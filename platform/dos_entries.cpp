@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/dos.h"
@@ -196,9 +197,29 @@ int FileSize(std::string_view path, int64_t& size) {
     struct stat st {};
     if (host::Retry(host::Table().stat, r.host.c_str(), &st) != 0)
       return ErrnoToDos(errno, kFileNotFound);
+    if (!S_ISREG(st.st_mode)) return kFileNotFound;  // a FIFO, a device or a socket is no file
     size = static_cast<int64_t>(st.st_size);
     return 0;
   });
+}
+
+bool LiesWithin(std::string_view path, std::string_view folder) {
+  // 1 within, 0 not (a failure of the layer is kOutOfMemory or kDeviceError: not within either).
+  return Guarded([&] {
+           std::string host, top;
+           if (HostPath(path, host) != 0 || HostPath(folder, top) != 0) return 0;
+           char* realPath = ::realpath(host.c_str(), nullptr);
+           char* realTop = ::realpath(top.c_str(), nullptr);
+           bool within = false;
+           if (realPath != nullptr && realTop != nullptr) {
+             const std::string_view a(realPath), b(realTop);
+             within = a.size() > b.size() && a.substr(0, b.size()) == b &&
+                      (b.back() == '/' || a[b.size()] == '/');
+           }
+           std::free(realPath);
+           std::free(realTop);
+           return within ? 1 : 0;
+         }) == 1;
 }
 
 }  // namespace platform::dos

@@ -459,7 +459,8 @@ int Open(int number, std::string_view path, OpenMode mode, int recordLength) {
     if (int e = Resolve(path, r, false); e != 0) return e;
     if (r.exists && r.isDir) return kAccessDenied;
     if (!r.exists && mode == OpenMode::kInput) return kFileNotFound;
-    int flags = O_CLOEXEC | O_NOFOLLOW;
+    // Without blocking: a FIFO or a device under the name must not hold the program up.
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     switch (mode) {
       case OpenMode::kInput:
         flags |= O_RDONLY;
@@ -485,6 +486,13 @@ int Open(int number, std::string_view path, OpenMode mode, int recordLength) {
       int e = ErrnoToDos(errno, kDeviceError);
       host::Table().close(fd);
       return e;
+    }
+    // Only a regular file is read (a FIFO or a device is no file to read); the file's own reads
+    // and writes block as usual.
+    if ((mode == OpenMode::kInput && !S_ISREG(st.st_mode)) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      host::Table().close(fd);
+      return kFileNotFound;
     }
     f->fd = fd;
     f->mode = mode;
