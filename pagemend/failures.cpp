@@ -17,39 +17,6 @@ void ReportError(const std::string& what) {
   ErrorLines.push_back("pagemend: " + (TypedPagePath.empty() ? "" : TypedPagePath + ": ") + what);
 }
 
-std::string DosErrorText(int error) {
-  switch (error) {
-    case 7:
-      return "out of memory";
-    case 53:
-      return "file not found";
-    case 57:
-      return "device I/O error";
-    case 61:
-      return "disk full";
-    case 62:
-      return "page ended early";
-    case 64:
-      return "bad file name";
-    case 67:
-      return "too many files";
-    case 68:
-      return "no such drive";
-    case 70:
-      return "write-protected";
-    case 71:
-      return "disk not ready";
-    case 72:
-      return "disk-media error";
-    case 75:
-      return "access denied";
-    case 76:
-      return "path not found";
-    default:
-      return "DOS error " + std::to_string(error);
-  }
-}
-
 namespace {
 
 const char* Verb(FileStep step) {
@@ -76,7 +43,7 @@ const char* Verb(FileStep step) {
 
 // What failed, for both the screen and standard error: "write BWTEMP.WEB (disk full)".
 std::string WhatFailed(FileStep step, const std::string& file, int error) {
-  return std::string(Verb(step)) + " " + file + " (" + DosErrorText(error) + ")";
+  return std::string(Verb(step)) + " " + file + " (" + platform::dos::ErrorText(error) + ")";
 }
 
 }  // namespace

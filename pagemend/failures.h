@@ -49,9 +49,6 @@ void ReportError(const std::string& what);
 
 enum class FileStep { kOpen, kRead, kWrite, kFlush, kClose };
 
-// The words that explain a DOS error number in a message ("disk full", "write-protected", ...).
-std::string DosErrorText(int error);
-
 // The message shown for a failed file operation, e.g.
 // " ERROR: Cannot write BWTEMP.WEB (disk full).  Program terminated. ".
 std::string FileFailureMessage(FileStep step, const std::string& file, int error);

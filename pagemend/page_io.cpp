@@ -145,7 +145,7 @@ void PageWindow::Refill(TempWriter& writer, int64_t needEnd, int64_t firstUncons
     const int error = platform::dos::ReadView(file, pending - 1, ask, view, got);
     if (error != 0) Fail(error);
     // The page is shorter than it was when it was opened.
-    if (got == 0) Fail(62);
+    if (got == 0) Fail(platform::dos::kInputPastEnd);
     len = static_cast<size_t>(End() - pending) + got;
     base = pending;
     data = view;

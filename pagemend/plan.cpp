@@ -31,10 +31,7 @@ int HexDigit(char c) {
   return -1;
 }
 
-// DOS error 7: the memory a step needs cannot be had.
-constexpr int kOutOfMemory = 7;
-
-// Reads a whole file; 0 or the DOS error (7 when the host refuses the memory for it).
+// Reads a whole file; 0 or the DOS error (out of memory when the host refuses the memory for it).
 int ReadWhole(int number, const std::string& path, std::string& bytes) {
   bytes.clear();
   if (int e = dos::Open(number, path, dos::OpenMode::kInput); e != 0) return e;
@@ -44,7 +41,7 @@ int ReadWhole(int number, const std::string& path, std::string& bytes) {
     try {
       bytes.resize(static_cast<size_t>(length));
     } catch (const std::bad_alloc&) {
-      e = kOutOfMemory;
+      e = dos::kOutOfMemory;
     }
   }
   if (e == 0) {
@@ -138,10 +135,10 @@ bool SameBytes(const std::string& a, const std::string& b) {
   return ReadWhole(kPlanFile, a, x) == 0 && ReadWhole(kOtherFile, b, y) == 0 && x == y;
 }
 
-// The host entry two DOS paths name is the same (a link, or two spellings of one name).
+// Two DOS paths name one file (a link, a second name, or two spellings of one name).
 bool SameEntry(const std::string& a, const std::string& b) {
-  std::string ha, hb;
-  return dos::HostPath(a, ha) == 0 && dos::HostPath(b, hb) == 0 && ha == hb;
+  bool same = false;
+  return dos::SameFile(a, b, same) == 0 && same;
 }
 
 const char* FileWord(PlannedReference::File file) {
@@ -292,7 +289,7 @@ int MakeFilePlan(const std::string& pagePath, FilePlan& plan) {
     return MakeFilePlanOrThrow(pagePath, plan);
   } catch (const std::bad_alloc&) {
     plan = FilePlan{};
-    return kOutOfMemory;
+    return dos::kOutOfMemory;
   }
 }
 

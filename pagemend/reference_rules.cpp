@@ -75,7 +75,7 @@ inline void SetCounted(ShortName& name, size_t length) {
 
 }  // namespace
 
-#if defined(__SSE2__)
+#if defined(PAGEMEND_SIMD)
 // The bits of the positions below n (at most 64).
 inline uint64_t Below(size_t n) {
   return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
@@ -129,7 +129,7 @@ bool ShortenShort(const char* b, size_t size, ShortName& name) {
 #endif
 
 bool RewriteReference(std::string_view reference, size_t readable, ShortName& name) {
-#if defined(__SSE2__)
+#if defined(PAGEMEND_SIMD)
   if (reference.size() <= 64 && readable >= kRoom) {
     return ShortenShort(reference.data(), reference.size(), name);
   }

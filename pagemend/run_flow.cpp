@@ -158,7 +158,7 @@ std::string SwapState() {
 int DeleteOwnBackup(const std::string& oldPath) {
   dos::FileIdentity now;
   if (int e = dos::IdentityAt(oldPath, now); e != 0) return e;
-  if (now != BackupIdentity) return 75;
+  if (now != BackupIdentity) return dos::kAccessDenied;
   return dos::DeleteFile(oldPath);
 }
 
@@ -180,13 +180,13 @@ std::string NoPageLine(const std::string& tail, const std::string& checked) {
   switch (dos::Canonical(tail, canonical)) {
     case 0:
       break;
-    case 68:
+    case dos::kNoSuchDrive:
       return path + " (there is no drive " + dir.substr(0, 2) + ")";
-    case 71:
+    case dos::kDiskNotReady:
       return path + " (the drive is not ready)";
-    case 64:
+    case dos::kBadFileName:
       return "bad file name";
-    case 76:
+    case dos::kPathNotFound:
       return path;
     default:
       return file;
@@ -229,7 +229,7 @@ void KeepEarlierBackup() {
 // error when the swap failed (nothing was changed either).
 int SwapByLink(const std::string& oldPath) {
   const int linked = dos::LinkFile(PageFile, oldPath);
-  if (linked == 75) return 75;
+  if (linked == dos::kAccessDenied) return dos::kAccessDenied;
   if (linked != 0) return linked;
   BackupIdentity = PageIdentity;
   const int renamed = dos::RenameOver(TempPath, PageFile);
@@ -240,11 +240,12 @@ int SwapByLink(const std::string& oldPath) {
 // Copies the page into OLDWEB.HTM (which does not exist) with the page's rights, on stable
 // storage when it returns 0.
 int CopyToBackup(const std::string& oldPath) {
-  if (EntryExists(varnolib::StartDir, kOldName)) return 58;
+  if (EntryExists(varnolib::StartDir, kOldName)) return dos::kFileExists;
   if (int e = dos::Open(kPageFile, PageFile, dos::OpenMode::kInput); e != 0) return e;
   dos::FileIdentity read;
   if (int e = dos::IdentityOf(kPageFile, read); e != 0) return e;
-  if (read != PageIdentity) return 75;  // another file stands under the page's name now
+  if (read != PageIdentity)
+    return dos::kAccessDenied;  // another file stands under the page's name now
   if (int e = dos::Open(kBackupFile, oldPath, dos::OpenMode::kOutput); e != 0) return e;
   if (int e = dos::IdentityOf(kBackupFile, BackupIdentity); e != 0) return e;
   std::vector<char> buffer(256 * 1024);
@@ -459,7 +460,7 @@ void FinishConversion() {
 
   const std::string oldPath = JoinPath(varnolib::StartDir, kOldName);
   int swapped = SwapByLink(oldPath);
-  if (swapped == 75) swapped = SwapByCopy(oldPath);
+  if (swapped == dos::kAccessDenied) swapped = SwapByCopy(oldPath);
   if (swapped != 0) {
     RestoreBackup();
     RenameError();
@@ -512,10 +513,11 @@ void FinishConversion() {
   std::string outcome = "The old page is kept as OLDWEB.HTM.";
   if (answer == "Y") {
     error = DeleteOwnBackup(oldPath);
-    if (error == 0 || (error == 53 && !EntryExists(varnolib::StartDir, kOldName))) {
+    if (error == 0 || (error == dos::kFileNotFound && !EntryExists(varnolib::StartDir, kOldName))) {
       outcome = "The old page (OLDWEB.HTM) is deleted.";
     } else {
-      const std::string why = error == 75 ? "it is no longer the old page" : DosErrorText(error);
+      const std::string why =
+          error == dos::kAccessDenied ? "it is no longer the old page" : dos::ErrorText(error);
       OutputLines.push_back(outcome);
       ShowStatusError(" ERROR: Cannot delete OLDWEB.HTM (" + why + ").  It is kept. ", 3.0f);
       ReportError("cannot delete OLDWEB.HTM (" + why +
