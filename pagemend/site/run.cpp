@@ -475,23 +475,23 @@ struct Done {
   bool written = false, skipped = false;
 };
 
-// A header and `count` lines made by line(i, text) as one text, sized once: a list of a large
-// site's files is never copied while it grows.
-std::string ListText(const std::string& header, size_t count,
-                     const std::function<void(size_t, std::string&)>& line) {
-  std::string text, one;
-  size_t size = header.size();
-  for (size_t i = 0; i < count; ++i) {
-    line(i, one);
-    size += one.size();
-  }
-  text.reserve(size);
-  text = header;
-  for (size_t i = 0; i < count; ++i) {
-    line(i, one);
-    text += one;
-  }
-  return text;
+// Writes a list whole: a header and `count` lines made by line(i, text), handed to the host a
+// few dozen kilobytes at a time, so that the list of a large site is never held whole.
+int WriteList(const std::string& path, const std::string& header, size_t count,
+              const std::function<void(size_t, std::string&)>& line) {
+  constexpr size_t kPiece = size_t{1} << 16;
+  std::string piece = header, one;
+  size_t next = 0;
+  bool first = true;
+  return host::WriteWholeFrom(path, [&]() -> std::string_view {
+    if (!first) piece.clear();
+    first = false;
+    for (; next < count && piece.size() < kPiece; ++next) {
+      line(next, one);
+      piece += one;
+    }
+    return piece;
+  });
 }
 
 }  // namespace
@@ -588,15 +588,16 @@ int ConvertSite(const SiteOptions& options) {
   };
   if (!partial) {
     // From here until the manifest is written, the folder is marked as one being written.
-    const std::string running =
-        ListText(ManifestFirstLine(site.source, inv.tree) + std::string(kFileHeader) +
-                     std::string(kManifestColumns) + "\n",
-                 chosen.size(), [&](size_t i, std::string& line) {
-                   line = FileLine(inv, chosen[i]);
-                   line += "\t-\t-\t-\t-\n";
-                 });
-    if (int e = host::WriteWhole(runningPath, running); e != 0) {
-      return writeFailed(std::string(kRunningName), e);
+    const int started =
+        WriteList(runningPath,
+                  ManifestFirstLine(site.source, inv.tree) + std::string(kFileHeader) +
+                      std::string(kManifestColumns) + "\n",
+                  chosen.size(), [&](size_t i, std::string& line) {
+                    line = FileLine(inv, chosen[i]);
+                    line += "\t-\t-\t-\t-\n";
+                  });
+    if (started != 0) {
+      return writeFailed(std::string(kRunningName), started);
     }
     if (int e = host::Remove(manifestPath); e != 0)
       return writeFailed(std::string(kManifestName), e);
@@ -681,7 +682,8 @@ int ConvertSite(const SiteOptions& options) {
     return Fail(kExitSiteWriteFailed, FileFailureLine(FileStep::kFlush, "the output folder", e));
   }
   if (!partial) {
-    const std::string manifest = ListText(
+    const int written = WriteList(
+        manifestPath,
         ManifestFirstLine(site.source, inv.tree) + std::string(kFileHeader) +
             std::string(kManifestColumns) + "\n",
         chosen.size(), [&](size_t i, std::string& line) {
@@ -693,8 +695,8 @@ int ConvertSite(const SiteOptions& options) {
                  std::to_string(inv.modified[chosen[i]]) + "\t" + std::to_string(d.outputSize) +
                  "\t" + (page ? DigestText(d.digest) : "-") + "\n";
         });
-    if (int e = host::WriteWhole(manifestPath, manifest); e != 0) {
-      return writeFailed(std::string(kManifestName), e);
+    if (written != 0) {
+      return writeFailed(std::string(kManifestName), written);
     }
     if (int e = host::Flush(manifestPath); e != 0) {
       return Fail(kExitSiteWriteFailed, FileFailureLine(FileStep::kFlush, "PAGEMEND.LST", e));
