@@ -101,7 +101,7 @@ int Inventory::Read(const std::string& realRoot, bool keepTree) {
     const std::string_view parent = slash == std::string::npos
                                         ? std::string_view()
                                         : std::string_view(entry.path).substr(0, slash);
-    const uint32_t folder = Find(parent);  // the walk gives a folder before its contents
+    const uint32_t folder = Index(parent);  // the walk gives a folder before its contents
     item.parent = folder == kNone ? 0 : folder;
     const size_t at = paths.size();
     paths += entry.path;
@@ -116,7 +116,7 @@ int Inventory::Read(const std::string& realRoot, bool keepTree) {
   return 0;
 }
 
-uint32_t Inventory::Find(std::string_view path) const {
+uint32_t Inventory::Index(std::string_view path) const {
   if (byPath_.empty()) return kNone;
   const size_t mask = byPath_.size() - 1;
   for (size_t at = PathHash(path) & mask;; at = (at + 1) & mask) {
@@ -129,7 +129,7 @@ Found Inventory::Look(const std::string& path, uint32_t& item) const {
   std::string look = path;
   // A link inside the site leads to another path of it; a chain of them ends within a few steps.
   for (int step = 0; step < 8; ++step) {
-    if (const uint32_t at = Find(look); at != kNone) {
+    if (const uint32_t at = Index(look); at != kNone) {
       item = at;
       return items[item].folder ? Found::kFolder : Found::kFile;
     }
@@ -152,7 +152,7 @@ Found Inventory::Look(const std::string& path, uint32_t& item) const {
   tree::EntryKind kind;
   if (tree::Follow(root, path, reached, kind) != 0) return Found::kNothing;
   if (kind == tree::EntryKind::kOutside) return Found::kOutside;
-  if (const uint32_t at = Find(reached); at != kNone && reached != path) {
+  if (const uint32_t at = Index(reached); at != kNone && reached != path) {
     item = at;
     return items[item].folder ? Found::kFolder : Found::kFile;
   }

@@ -52,11 +52,11 @@ struct Inventory {
     return std::string_view(outputs).substr(outputAt[item], outputAt[item + 1] - outputAt[item]);
   }
   bool IsFile(uint32_t item) const { return !items[item].folder; }
+  // The index of the item whose path is `path` (no link followed), or kNone.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint32_t Index(std::string_view path) const;
 
  private:
-  // The index of the item whose path is `path`, or kNone.
-  static constexpr uint32_t kNone = UINT32_MAX;
-  uint32_t Find(std::string_view path) const;
   std::vector<uint32_t> byPath_;  // open addressing over the items' indices, by path
   // A tree's output paths, one after the other; item i's from outputAt[i] to outputAt[i + 1].
   std::string outputs;

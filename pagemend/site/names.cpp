@@ -184,9 +184,9 @@ class UsedNames {
   std::vector<uint32_t> slots_;
 };
 
-template <typename Items>
-void AssignNamesOf(Items& items, bool tree,
-                   const std::unordered_map<std::string, std::string>& kept,
+// keptOf(i): the name item i had before ("" none).
+template <typename Items, typename KeptOf>
+void AssignNamesOf(Items& items, bool tree, const KeptOf& keptOf,
                    const std::vector<std::string>& taken) {
   // The items in naming order: nearest the root first, then by path.
   std::vector<uint32_t> order(items.size());
@@ -218,9 +218,8 @@ void AssignNamesOf(Items& items, bool tree,
     const std::string_view last = LastPart(items[i].path);
     const PlainName plain = items[i].folder ? PlainFolderName(last) : PlainFileName(last);
     plains[i] = {ShortName(plain.Name()), static_cast<uint8_t>(plain.stem.size()), plain.reserved};
-    if (kept.empty()) continue;
-    const auto k = kept.find(std::string(items[i].path));
-    if (k != kept.end() && IsShortName(k->second) && take(i, k->second)) named[i] = true;
+    const std::string_view kept = keptOf(i);
+    if (!kept.empty() && IsShortName(kept) && take(i, kept)) named[i] = true;
   }
   for (uint32_t i : order) {
     if (named[i] || plains[i].reserved) continue;
@@ -271,13 +270,21 @@ void AssignNamesOf(Items& items, bool tree,
 void AssignNames(std::vector<Item>& items, bool tree,
                  const std::unordered_map<std::string, std::string>& kept,
                  const std::vector<std::string>& taken) {
-  AssignNamesOf(items, tree, kept, taken);
+  AssignNamesOf(
+      items, tree,
+      [&](uint32_t i) -> std::string_view {
+        if (kept.empty()) return {};
+        const auto k = kept.find(items[i].path);
+        return k == kept.end() ? std::string_view() : std::string_view(k->second);
+      },
+      taken);
 }
 
-void AssignNames(std::vector<CompactItem>& items, bool tree,
-                 const std::unordered_map<std::string, std::string>& kept,
+void AssignNames(std::vector<CompactItem>& items, bool tree, const std::vector<ShortName>& kept,
                  const std::vector<std::string>& taken) {
-  AssignNamesOf(items, tree, kept, taken);
+  AssignNamesOf(
+      items, tree, [&](uint32_t i) { return kept.empty() ? std::string_view() : kept[i].View(); },
+      taken);
 }
 
 }  // namespace pagemend::site

@@ -84,8 +84,8 @@ struct CompactItem {
 void AssignNames(std::vector<Item>& items, bool tree,
                  const std::unordered_map<std::string, std::string>& kept,
                  const std::vector<std::string>& taken);
-void AssignNames(std::vector<CompactItem>& items, bool tree,
-                 const std::unordered_map<std::string, std::string>& kept,
+// `kept` holds each item's earlier name (an empty one: none), or nothing at all.
+void AssignNames(std::vector<CompactItem>& items, bool tree, const std::vector<ShortName>& kept,
                  const std::vector<std::string>& taken);
 
 // The number of folders a path passes through ("a/b/c.gif": 2).

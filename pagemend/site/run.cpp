@@ -294,26 +294,13 @@ int NamesFromTable(const SiteOptions& options, Site& site) {
   return 0;
 }
 
-// The names given, by the plan or by the table; `kept` maps a source path to its earlier output.
-int NameSite(const SiteOptions& options, Site& site,
-             const std::unordered_map<std::string, std::string>& keptOutputs) {
+// The names given, by the plan or by the table; `kept` holds each item's earlier name (or none).
+int NameSite(const SiteOptions& options, Site& site, const std::vector<ShortName>& kept) {
   Inventory& inv = site.inventory;
   if (!options.names.empty()) {
     const int status = NamesFromTable(options, site);
     inv.KeepOutputPaths();
     return status;
-  }
-  std::unordered_map<std::string, std::string> kept;
-  for (const auto& [source, output] : keptOutputs) {
-    kept.emplace(source, LastPart(output));
-    if (!inv.tree) continue;
-    // The folders' earlier names, from the parts of the paths.
-    std::string s = FolderPart(source), o = FolderPart(output);
-    while (s != "." && o != "." && s != "/" && o != "/") {
-      kept.emplace(s, LastPart(o));
-      s = FolderPart(s);
-      o = FolderPart(o);
-    }
   }
   AssignNames(inv.items, inv.tree, kept, {std::string(kManifestName), std::string(kRunningName)});
   inv.KeepOutputPaths();
@@ -559,11 +546,37 @@ int ConvertSite(const SiteOptions& options) {
   if (int s = CheckOptions(options); s != 0) return s;
   if (int s = OpenSite(options, site); s != 0) return s;
   if (int s = OpenOutput(options, site, partial, out); s != 0) return s;
-  std::unordered_map<std::string, std::string> kept;
-  std::unordered_map<std::string, const TableLine*> earlier;
-  for (const TableLine& line : out.earlier.lines) {
-    kept.emplace(line.source, line.name);
-    if (out.earlier.complete) earlier.emplace(line.source, &line);
+  // What the earlier run gave each item: its name (a tree's folders from the parts of the
+  // output paths) and its manifest line, the first line of a path counting.
+  std::vector<ShortName> kept;
+  std::vector<uint32_t> earlier;
+  {
+    const Inventory& inv = site.inventory;
+    const auto keep = [&](std::string_view path, std::string_view name) {
+      const uint32_t item = inv.Index(path);
+      if (item != Inventory::kNone && kept[item].empty() && IsShortName(name)) {
+        kept[item] = ShortName(name);
+      }
+      return item;
+    };
+    if (!out.earlier.lines.empty()) {
+      kept.resize(inv.items.size());
+      earlier.assign(inv.items.size(), Inventory::kNone);
+    }
+    for (uint32_t l = 0; l < out.earlier.lines.size(); ++l) {
+      const TableLine& line = out.earlier.lines[l];
+      const uint32_t item = keep(line.source, LastPart(line.name));
+      if (out.earlier.complete && item != Inventory::kNone && earlier[item] == Inventory::kNone) {
+        earlier[item] = l;
+      }
+      if (!inv.tree) continue;
+      std::string s = FolderPart(line.source), o = FolderPart(line.name);
+      while (s != "." && o != "." && s != "/" && o != "/") {
+        keep(s, LastPart(o));
+        s = FolderPart(s);
+        o = FolderPart(o);
+      }
+    }
   }
   if (int s = NameSite(options, site, kept); s != 0) return s;
   if (int s = ChosenFiles(options, site, chosen); s != 0) return s;
@@ -622,8 +635,9 @@ int ConvertSite(const SiteOptions& options) {
         Done& d = done[i];
         const std::string source = Join(inv.root, inv.items[file].path);
         const std::string target = Join(out.root, outputOf(i));
-        const auto found = earlier.find(std::string(inv.items[file].path));
-        const TableLine* before = found == earlier.end() ? nullptr : found->second;
+        const TableLine* before = earlier.empty() || earlier[file] == Inventory::kNone
+                                      ? nullptr
+                                      : &out.earlier.lines[earlier[file]];
         EntryKind kind;
         int64_t size = -1, modified = 0;
         const bool there = before != nullptr && before->name == outputOf(i) &&
