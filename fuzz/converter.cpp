@@ -6,8 +6,9 @@
 // BWTEMP.WEB the model's output of the steps up to the last byte consumed.
 //
 // Input: byte 0 picks the read buffer, write buffer and poll stretch; byte 1 picks the keys
-// (none, a stray key, ESC then N, ESC then Y) and the poll they arrive at; the two together pick
-// how the page is cut into pieces for the worker threads; the rest is the page.
+// (none, a stray key, ESC then N, ESC then Y) and the poll they arrive at, and how long a
+// reference value may be before it is planned from its digest; the two together pick how the page
+// is cut into pieces for the worker threads; the rest is the page.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -90,24 +91,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           platform::dos::OpenMode::kOutput) != 0) {
     std::abort();
   }
-  pagemend::PageLength = static_cast<int64_t>(page.size());
-  pagemend::ReadPos = 0;
-  pagemend::ChangeCount = 0;
-  pagemend::PositionRow = 12;
-  pagemend::PositionColumn = 34;
-  pagemend::ChangesRow = 14;
-  pagemend::ChangesColumn = 20;
-  const int status = platform::headless::RunProgram([] { pagemend::ConvertPage(); });
-  const int64_t readPos = pagemend::ReadPos;
+  pagemend::Converter conversion;
+  conversion.pageLength = static_cast<int64_t>(page.size());
+  // Reference values longer than a few bytes planned from their digest, now and then.
+  static const size_t kLongest[] = {1024 * 1024, 3, 17, 1024 * 1024};
+  conversion.longestValue = kLongest[(keys >> 4) & 0x03];
+  const int status =
+      platform::headless::RunProgram([&conversion] { pagemend::ConvertPage(conversion); });
+  const int64_t readPos = conversion.readPos;
   platform::dos::CloseAll();
   const std::string output = ReadHost(tempPath);
 
   const rewriter_model::Result model = rewriter_model::Rewrite(page, status == pagemend::kExitQuit);
   if (status == -1) {
     // Every byte consumed, nothing read past the end (that would end with a read failure).
-    if (readPos != pagemend::PageLength) std::abort();
+    if (readPos != conversion.pageLength) std::abort();
     if (output != model.out) std::abort();
-    if (pagemend::ChangeCount != model.changes) std::abort();
+    if (conversion.changeCount != model.changes) std::abort();
   } else if (status == pagemend::kExitQuit) {
     if (keyMode != 3) std::abort();
     // The output of the steps up to the last byte consumed, no more and no less.

@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+// PAGEMEND_SIMD: the 16-byte paths are built where the processor has them and the build has not
+// asked for the scalar paths alone (VARNO_SCALAR, which CI builds so that they stay tested).
+#if defined(__SSE2__) && !defined(VARNO_SCALAR)
+#define PAGEMEND_SIMD 1
 #include <emmintrin.h>
 #endif
 
 namespace pagemend::byte_search {
 
-#if defined(__SSE2__)
+#if defined(PAGEMEND_SIMD)
 // Where the 16 bytes at p are `needle`'s byte, one bit for each.
 inline uint64_t Matches(const char* p, __m128i needle) {
   const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -26,7 +29,7 @@ inline uint64_t Matches(const char* p, __m128i needle) {
 // (the quote that closes a value) end within 64 bytes: a first round of 64 ends them without a
 // loop whose end is hard to foresee.
 inline const char* FindByte(const char* p, size_t n, char c, size_t room) {
-#if defined(__SSE2__)
+#if defined(PAGEMEND_SIMD)
   const __m128i needle = _mm_set1_epi8(c);
   size_t i = 0;
   for (; i < n && room - i >= 64; i += 64) {
@@ -56,7 +59,7 @@ inline const char* FindByte(const char* p, size_t n, char c) {
 
 // The last `c` among the n bytes at p, or nullptr; `room` as for FindByte.
 inline const char* FindLastByte(const char* p, size_t n, char c, size_t room) {
-#if defined(__SSE2__)
+#if defined(PAGEMEND_SIMD)
   const __m128i needle = _mm_set1_epi8(c);
   const auto matches = [&](size_t at) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
@@ -89,7 +92,7 @@ inline const char* FindLastByte(const char* p, size_t n, char c, size_t room) {
 // mostly the only one and its end costs one mispredicted branch at most.
 inline const char* FindTagOpen(const char* p, size_t n) {
   size_t i = 0;
-#if defined(__SSE2__)
+#if defined(PAGEMEND_SIMD)
   const __m128i lt = _mm_set1_epi8('<');
   const __m128i small = _mm_set1_epi8(0x20);
   // (next | 0x20) + (0x80 - 'a') is below -128 + 26 (signed) for a letter only.

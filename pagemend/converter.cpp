@@ -1,8 +1,10 @@
-// The reference rewriter: ConvertPage and EndConverter.
+// The reference rewriter: ConvertPage.
 //
 // The work is split by concern: the name plan (reference_rules), the tag reader (tag_reader), the
 // byte searches (byte_search), the page input and output (page_io), the loop over the page
-// (conversion), the pieces on worker threads (pieces) and the run-time display (progress).
+// (conversion), the run-time display and the polls between stretches (progress) and the pieces
+// on worker threads (pieces). Each calls only those before it in that list, and all of them may
+// end the run through failures.
 //
 // The page is read in place through a window, in chunks of Tuning.readBuffer bytes, and the
 // output goes out through a buffer of Tuning.writeBuffer bytes. The keyboard poll and the two
@@ -13,56 +15,51 @@
 
 #include <new>
 
-#include "pagemend/conversion.h"
 #include "pagemend/failures.h"
-#include "pagemend/page_io.h"
 #include "pagemend/pieces.h"
 #include "pagemend/progress.h"
-#include "platform/dos.h"
-#include "platform/platform.h"
-#include "varnolib/screen/shared_screen.h"
-#include "varnolib/screen/windows.h"
 
 namespace pagemend {
 
-constinit thread_local int64_t PageLength = 0;
-constinit thread_local int64_t ReadPos = 0;
-constinit thread_local int64_t ChangeCount = 0;
-int16_t PositionRow = 12, PositionColumn = 34;
-int16_t ChangesRow = 14, ChangesColumn = 20;
+namespace {
 
-ConverterTuning Tuning;
+// The conversion under way on the program's thread, for the end of the program during it.
+Converter* running = nullptr;
 
-void ConvertPage() {
-  progress::changesDue = false;
+// The program ends during the conversion: no worker may be reading the page when the files
+// close, and what was consumed reaches BWTEMP.WEB, as far as the conversion got.
+void EndDuringConversion() {
+  pieces::SettlePieces();
+  Converter* const c = running;
+  running = nullptr;
+  if (c != nullptr && c->writer.active()) {
+    c->page.Emit(c->writer, c->readPos + 1);
+    c->writer.Abandon();
+  }
+}
+
+}  // namespace
+
+void ConvertPage(Converter& c) {
+  running = &c;
+  SetEndStep(EndDuringConversion);
+  c.changesDue = false;
   try {
-    if (pieces::PieceWorkers() > 0 && Tuning.pieceBytes > 0 &&
-        PageLength - ReadPos > static_cast<int64_t>(Tuning.pieceBytes)) {
-      pieces::ConvertInPieces();
+    if (c.sink == nullptr && pieces::PieceWorkers() > 0 && Tuning.pieceBytes > 0 &&
+        c.pageLength - c.readPos > static_cast<int64_t>(Tuning.pieceBytes)) {
+      pieces::ConvertInPieces(c);
     } else {
-      conversion::Stretches(PageLength);
+      progress::Stretches(c, c.pageLength);
     }
-    page_io::page.Emit(ReadPos + 1);
-    page_io::writer.Finish();
+    c.page.Emit(c.writer, c.readPos + 1);
+    c.writer.Finish();
   } catch (const std::bad_alloc&) {
     // The memory for an output buffer or for the pieces' bookkeeping cannot be had (a worker
     // that runs short gives its piece back instead): the converted page cannot be written.
     FileFailure(FileStep::kWrite, "BWTEMP.WEB", 7);
   }
-}
-
-void EndConverter(int status) {
-  // No worker may be reading the page when the files close.
-  pieces::SettlePieces();
-  // What was consumed reaches BWTEMP.WEB, as far as the conversion got.
-  if (page_io::writer.active()) {
-    page_io::page.Emit(ReadPos + 1);
-    page_io::writer.Abandon();
-  }
-  varnolib::ClearScreen();
-  platform::SetColors(varnolib::ColorScheme[7], varnolib::DarkScheme[6]);
-  platform::dos::CloseAll();
-  platform::EndProgram(status);
+  SetEndStep(nullptr);
+  running = nullptr;
 }
 
 }  // namespace pagemend

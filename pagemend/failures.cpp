@@ -1,53 +1,20 @@
 // Exit statuses and the report of a failed file operation.
 #include "pagemend/failures.h"
 
-#include "pagemend/converter.h"
-#include "pagemend/run_flow.h"
+#include "platform/dos.h"
 #include "platform/platform.h"
 #include "varnolib/screen/shared_screen.h"
 #include "varnolib/screen/windows.h"
 
 namespace pagemend {
 
+int16_t StatusRow = 10;
 std::string TypedPagePath;
 std::vector<std::string> ErrorLines;
 std::vector<std::string> OutputLines;
 
 void ReportError(const std::string& what) {
   ErrorLines.push_back("pagemend: " + (TypedPagePath.empty() ? "" : TypedPagePath + ": ") + what);
-}
-
-std::string DosErrorText(int error) {
-  switch (error) {
-    case 7:
-      return "out of memory";
-    case 53:
-      return "file not found";
-    case 57:
-      return "device I/O error";
-    case 61:
-      return "disk full";
-    case 62:
-      return "page ended early";
-    case 64:
-      return "bad file name";
-    case 67:
-      return "too many files";
-    case 68:
-      return "no such drive";
-    case 70:
-      return "write-protected";
-    case 71:
-      return "disk not ready";
-    case 72:
-      return "disk-media error";
-    case 75:
-      return "access denied";
-    case 76:
-      return "path not found";
-    default:
-      return "DOS error " + std::to_string(error);
-  }
 }
 
 namespace {
@@ -76,7 +43,7 @@ const char* Verb(FileStep step) {
 
 // What failed, for both the screen and standard error: "write BWTEMP.WEB (disk full)".
 std::string WhatFailed(FileStep step, const std::string& file, int error) {
-  return std::string(Verb(step)) + " " + file + " (" + DosErrorText(error) + ")";
+  return std::string(Verb(step)) + " " + file + " (" + platform::dos::ErrorText(error) + ")";
 }
 
 }  // namespace
@@ -87,6 +54,25 @@ std::string FileFailureMessage(FileStep step, const std::string& file, int error
 
 std::string FileFailureLine(FileStep step, const std::string& file, int error) {
   return "cannot " + WhatFailed(step, file, error);
+}
+
+namespace {
+void (*endStep)() = nullptr;
+}  // namespace
+
+void SetEndStep(void (*step)()) {
+  endStep = step;
+}
+
+void EndConverter(int status) {
+  if (void (*const step)() = endStep; step != nullptr) {
+    endStep = nullptr;
+    step();
+  }
+  varnolib::ClearScreen();
+  platform::SetColors(varnolib::ColorScheme[7], varnolib::DarkScheme[6]);
+  platform::dos::CloseAll();
+  platform::EndProgram(status);
 }
 
 void StatusFailure(const std::string& message, const std::string& line, float seconds, int status) {

@@ -1,6 +1,7 @@
 // Exit statuses of the converter and the report of a failed file operation.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ inline constexpr int kExitSiteUnreadable = 21;   // --site: done, but files coul
 inline constexpr int kExitSiteWriteFailed = 22;  // --site: writing or flushing the output failed
 inline constexpr int kExitSiteNames = 23;        // --site --names: the table cannot be used
 
+extern int16_t StatusRow;  // row of the status line (10)
+
 // The page's path as the user typed it, for the lines on standard error.
 extern std::string TypedPagePath;
 
@@ -45,9 +48,6 @@ extern std::vector<std::string> OutputLines;
 void ReportError(const std::string& what);
 
 enum class FileStep { kOpen, kRead, kWrite, kFlush, kClose };
-
-// The words that explain a DOS error number in a message ("disk full", "write-protected", ...).
-std::string DosErrorText(int error);
 
 // The message shown for a failed file operation, e.g.
 // " ERROR: Cannot write BWTEMP.WEB (disk full).  Program terminated. ".
@@ -64,6 +64,13 @@ std::string FileFailureLine(FileStep step, const std::string& file, int error);
 // colours in force, prints `message` at column 5 in white on red, moves to the next line, sounds
 // the bell and pauses `seconds` (or until a key).
 void ShowStatusError(const std::string& message, float seconds);
+
+// Ends the program with `status`: first the end step, if one is set, then the screen cleared,
+// grey on black set, every open file closed.
+[[noreturn]] void EndConverter(int status = 0);
+// What EndConverter does first (nullptr: nothing): while a page is converted, the conversion's
+// own end (no worker reading the page, what was consumed written to BWTEMP.WEB).
+void SetEndStep(void (*step)());
 
 // ShowStatusError, the error line for `line`, then the end with `status` (EndConverter).
 [[noreturn]] void StatusFailure(const std::string& message, const std::string& line, float seconds,

@@ -1,8 +1,11 @@
 // pagemend: converts a saved web page so that its image and page references name short local
 // files.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pagemend/failures.h"
@@ -50,9 +53,11 @@ constexpr char kUsage[] =
     "Options:\n"
     "  --plan    read the page and change nothing: list every reference the conversion would\n"
     "            rewrite (tab-separated: tag, attribute, reference, new name, counted, file),\n"
-    "            where file is found, missing or clash\n"
+    "            where file is found, missing, clash or outside (not followed: absolute, \"..\",\n"
+    "            a query, or out of the page's folder through a link)\n"
     "  --files   convert, then copy every file the page refers to into the page's folder under\n"
-    "            its new name (the originals stay; clashes and missing files are skipped)\n"
+    "            its new name (the originals stay; missing and outside files are skipped); on\n"
+    "            a clash nothing is changed (--site gives such files names of their own)\n"
     "  --site    convert a whole site: SOURCE is a folder (every page and file under it) or a\n"
     "            page (it, the pages it reaches and the files they use); every page is\n"
     "            converted and every other file copied into OUTDIR under a short name, every\n"
@@ -91,13 +96,14 @@ constexpr char kUsage[] =
     "   5  the user quit during the conversion (the page is untouched)\n"
     "   6  the page or BWTEMP.WEB could not be opened\n"
     "   7  reading the page failed, or the page changed while it was converted\n"
-    "   8  writing BWTEMP.WEB failed (disk full, write-protected)\n"
+    "   8  writing BWTEMP.WEB failed (disk full, write-protected), or the output of --plan,\n"
+    "      --help or --version could not be written\n"
     "   9  BWTEMP.WEB or the page's folder could not be flushed to the disk\n"
     "  10  the page or BWTEMP.WEB could not be closed\n"
     "  11  the page itself is named BWTEMP.WEB or OLDWEB.HTM\n"
     "  12  OLDWEB.HTM and OLDWEB1.HTM ... OLDWEB9.HTM all exist (nothing was changed)\n"
     "  13  usage error: an unknown option, no page after --plan, or --plan with --files\n"
-    "  14  --plan: two different files would get the same short name\n"
+    "  14  --plan, --files: two different files would get the same short name\n"
     "  15  --files: the page was converted, but a file could not be copied\n"
     "  16  the page was converted, but OLDWEB.HTM could not be deleted (it is kept)\n"
     "  17  stopped while waiting for another run in the page's folder (nothing was changed)\n"
@@ -110,6 +116,15 @@ constexpr char kUsage[] =
     "  and no manifest; a rerun goes on) and 13 (usage).\n"
     "  40  the screen is in a 40-column mode\n"
     "In every error case the page keeps its name and its contents.\n";
+
+// Writes every byte of `text` to standard output and flushes it; false, with a line on standard
+// error, when it could not be written (a full disk, a closed output).
+bool WriteOutput(std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && written && std::ferror(stdout) == 0) return true;
+  std::fprintf(stderr, "pagemend: cannot write the output (%s)\n", std::strerror(errno));
+  return false;
+}
 
 // The lines the run left for after the screen: written once the terminal is given back.
 void WriteEndLines() {
@@ -170,11 +185,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
+      return WriteOutput(kUsage) ? 0 : pagemend::kExitWriteFailed;
     } else if (arg == "-V" || arg == "--version") {
-      std::printf("pagemend %s\n", PAGEMEND_VERSION);
-      return 0;
+      return WriteOutput("pagemend " PAGEMEND_VERSION "\n") ? 0 : pagemend::kExitWriteFailed;
     } else if (arg == "--plan") {
       plan = true;
     } else if (arg == "--files") {
@@ -196,10 +209,9 @@ int main(int argc, char** argv) {
     if (page.typed.empty()) UsageError("--plan needs a page");
     std::string table;
     const int status = pagemend::RunPlan(page, table);
-    std::fputs(table.c_str(), stdout);
-    std::fflush(stdout);
+    const bool written = WriteOutput(table);
     WriteEndLines();
-    return status;
+    return written ? status : pagemend::kExitWriteFailed;
   }
   std::atexit(WriteEndLines);
   platform::StartForUser();

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "pagemend/converter.h"
 #include "pagemend/failures.h"
 #include "platform/dos.h"
 
@@ -19,10 +18,6 @@ constexpr char kPageLabel[] = "the page";
 constexpr size_t kHandOver = 16 * 1024;
 
 }  // namespace
-
-constinit thread_local bool onWorker = false;
-constinit thread_local TempWriter writer;
-constinit thread_local PageWindow page;
 
 void TempWriter::Use(std::vector<char>& store, size_t capacity) {
   const size_t cap = std::max<size_t>(capacity, 1);
@@ -49,7 +44,7 @@ void TempWriter::SetLength(size_t n) {
 }
 
 void TempWriter::PutLong(const char* p, size_t n) {
-  if (onWorker) throw OutOfPiece{};
+  if (bounded_) throw OutOfPiece{};
   Drain();
   if (n >= cap_) {
     WriteOut(p, n);
@@ -67,7 +62,8 @@ void TempWriter::Drain() {
     WriteOut(data_, n);
     return;
   }
-  const int error = platform::dos::WriteBuffer(kTempFile, *store_, from_, n);
+  if (file_ == 0) return;
+  const int error = platform::dos::WriteBuffer(file_, *store_, from_, n);
   // The buffer that comes back holds no page bytes.
   data_ = store_->data() + from_;
   inPlace_ = false;
@@ -86,12 +82,13 @@ void TempWriter::Finish() {
 void TempWriter::Abandon() {
   if (!active_) return;
   active_ = false;
-  if (len_ > 0) platform::dos::Write(kTempFile, std::string_view(data_, len_));
+  if (len_ > 0 && file_ != 0) platform::dos::Write(file_, std::string_view(data_, len_));
   len_ = 0;
 }
 
 void TempWriter::WriteOut(const char* p, size_t n) {
-  const int error = platform::dos::Write(kTempFile, std::string_view(p, n));
+  if (file_ == 0) return;
+  const int error = platform::dos::Write(file_, std::string_view(p, n));
   if (error != 0) Fail(error);
 }
 
@@ -109,21 +106,46 @@ void PageWindow::Start(size_t capacity, int64_t from) {
   pending = from;
 }
 
-void PageWindow::Refill(int64_t needEnd) {
-  if (onWorker) throw OutOfPiece{};
+void PageWindow::Fail(int error) const {
+  if (failuresToCaller) throw ReadFailed{error};
+  FileFailure(FileStep::kRead, kPageLabel, error);
+}
+
+void PageWindow::EmitFromFile(TempWriter& writer, int64_t from, int64_t to) {
+  if (bounded) throw OutOfPiece{};
+  data = nullptr;
+  len = 0;
+  if (int error = platform::dos::Seek(file, from - 1); error != 0) Fail(error);
+  for (int64_t at = from; at < to;) {
+    const size_t ask = static_cast<size_t>(std::min<int64_t>(to - at, static_cast<int64_t>(chunk)));
+    const char* view = nullptr;
+    size_t got = 0;
+    const int error = platform::dos::ReadView(file, at - 1, ask, view, got);
+    if (error != 0) Fail(error);
+    if (got == 0) Fail(62);
+    writer.Put(view, got);
+    at += static_cast<int64_t>(got);
+  }
+  base = to;
+  pending = to;
+}
+
+void PageWindow::Refill(TempWriter& writer, int64_t needEnd, int64_t firstUnconsumed,
+                        int64_t pageLength) {
+  if (bounded) throw OutOfPiece{};
   // What the view will no longer hold goes to the writer first.
-  Emit(ReadPos + 1);
-  needEnd = std::min(needEnd, PageLength + 1);
+  Emit(writer, firstUnconsumed);
+  needEnd = std::min(needEnd, pageLength + 1);
   while (End() < needEnd) {
-    const int64_t left = PageLength - End() + 1;
+    const int64_t left = pageLength - End() + 1;
     const int64_t want = std::max(needEnd - End(), static_cast<int64_t>(chunk));
     const size_t ask = static_cast<size_t>(std::min(left, want));
     const char* view = nullptr;
     size_t got = 0;
-    const int error = platform::dos::ReadView(kPageFile, pending - 1, ask, view, got);
-    if (error != 0) FileFailure(FileStep::kRead, kPageLabel, error);
+    const int error = platform::dos::ReadView(file, pending - 1, ask, view, got);
+    if (error != 0) Fail(error);
     // The page is shorter than it was when it was opened.
-    if (got == 0) FileFailure(FileStep::kRead, kPageLabel, 62);
+    if (got == 0) Fail(platform::dos::kInputPastEnd);
     len = static_cast<size_t>(End() - pending) + got;
     base = pending;
     data = view;

@@ -7,8 +7,8 @@
 // new name must go in its place, when the window moves on, and at the end.
 //
 // On a worker thread (a piece of a large page) the window is the piece's view and the output the
-// piece's buffer: a conversion that needs bytes beyond the view, or more room than the buffer
-// has, throws OutOfPiece, and the program's thread converts that piece itself.
+// piece's buffer, both bounded: a conversion that needs bytes beyond the view, or more room than
+// the buffer has, throws OutOfPiece, and the program's thread converts that piece itself.
 #pragma once
 
 #include <cstddef>
@@ -16,11 +16,19 @@
 #include <cstring>
 #include <vector>
 
-namespace pagemend::page_io {
+namespace pagemend {
 
-// Set on a worker thread that converts a piece of the page.
-extern constinit thread_local bool onWorker;
+// DOS file numbers of the page and of "BWTEMP.WEB" while a page is converted.
+inline constexpr int kPageFile = 1;
+inline constexpr int kTempFile = 2;
+
+namespace page_io {
+
 struct OutOfPiece {};
+// A read of the page failed (a DOS error) in a window whose failures are handed to the caller.
+struct ReadFailed {
+  int error = 0;
+};
 
 // The output buffer of "BWTEMP.WEB": the bytes of a vector it is given (Use), of which it fills
 // up to `capacity`.
@@ -36,6 +44,11 @@ class TempWriter {
   size_t length() const { return len_; }
   // The first n bytes of the vector count as written (n at most the capacity).
   void SetLength(size_t n);
+  // The file the output goes to (kTempFile by default); 0: the output is dropped (a reading of
+  // the page that only reports its references).
+  void SetFile(int number) { file_ = number; }
+  // Bounded: the output must fit the buffer (a piece on a worker thread).
+  void SetBounded(bool bounded) { bounded_ = bounded; }
 
   void Put(const char* p, size_t n) {
     if (n > cap_ - len_) {
@@ -71,33 +84,49 @@ class TempWriter {
   size_t cap_ = 1;
   size_t len_ = 0;
   bool active_ = false;
+  bool bounded_ = false;
+  int file_ = kTempFile;
 };
 
-// The page in view: the bytes at positions base .. base + len - 1 (positions from 1).
+// The page in view: the bytes at positions base .. base + len - 1 (positions from 1) of the page
+// open as DOS file `file`.
 struct PageWindow {
   const char* data = nullptr;  // the byte at position base
   int64_t base = 1;
   size_t len = 0;
   int64_t pending = 1;
   size_t chunk = 0;  // bytes asked of the file at once
+  int file = kPageFile;
+  bool bounded = false;  // the view is all there is (a piece on a worker thread)
+  // A failed read throws ReadFailed instead of ending the program with its message.
+  bool failuresToCaller = false;
 
   // Nothing in view; the next bytes are read from position `from` of the page on.
   void Start(size_t capacity, int64_t from);
   int64_t End() const { return base + static_cast<int64_t>(len); }
   const char* At(int64_t pos) const { return data + (pos - base); }
   // Hands the consumed bytes before `upTo` to the writer.
-  void Emit(int64_t upTo);
-  // Makes the page up to (not with) position `needEnd` available, or the page to its end; the
-  // view then starts at the first byte not consumed (ReadPos + 1).
-  void Refill(int64_t needEnd);
+  void Emit(TempWriter& writer, int64_t upTo) {
+    if (upTo > pending) writer.Put(At(pending), static_cast<size_t>(upTo - pending));
+    pending = upTo;
+  }
+  // The consumed bytes before `upTo` are not to be handed to the writer from the view: a name took
+  // their place, or EmitFromFile hands them over later. The view may then move past them.
+  void Forget(int64_t upTo) {
+    if (upTo > pending) pending = upTo;
+  }
+  // Hands the page's bytes at positions from .. to - 1 to the writer, read from the file again
+  // (bytes the view no longer holds); the view is empty afterwards, the next bytes read from
+  // position `to` on.
+  void EmitFromFile(TempWriter& writer, int64_t from, int64_t to);
+  // Makes the page (of `pageLength` bytes) up to (not with) position `needEnd` available, or the
+  // page to its end; the view then starts at `firstUnconsumed`, the consumed bytes before it
+  // handed to the writer first.
+  void Refill(TempWriter& writer, int64_t needEnd, int64_t firstUnconsumed, int64_t pageLength);
+
+ private:
+  [[noreturn]] void Fail(int error) const;
 };
 
-extern constinit thread_local TempWriter writer;
-extern constinit thread_local PageWindow page;
-
-inline void PageWindow::Emit(int64_t upTo) {
-  if (upTo > pending) writer.Put(At(pending), static_cast<size_t>(upTo - pending));
-  pending = upTo;
-}
-
-}  // namespace pagemend::page_io
+}  // namespace page_io
+}  // namespace pagemend

@@ -22,8 +22,6 @@
 #include <new>
 #include <vector>
 
-#include "pagemend/conversion.h"
-#include "pagemend/converter.h"
 #include "pagemend/failures.h"
 #include "pagemend/page_io.h"
 #include "pagemend/progress.h"
@@ -34,9 +32,6 @@
 namespace pagemend::pieces {
 
 namespace {
-
-using page_io::page;
-using page_io::writer;
 
 constexpr char kPageLabel[] = "the page";
 
@@ -74,42 +69,43 @@ struct PieceLine {
 };
 PieceLine line;
 
-// On a worker thread: the piece's steps, with this thread's own converter state.
-void ConvertPiece(Piece& piece, int64_t pageLength, int64_t stretch) {
+// On a worker thread: the piece's steps, with a converter of the piece's own.
+void ConvertPiece(Piece& piece, int64_t pageLength, const ReferenceNamer* namer, int64_t stretch) {
   piece.converted = false;
   piece.readError = platform::dos::HoldView(kPageFile, piece.viewBase - 1, piece.want, piece.view);
   if (piece.readError == 0 && piece.view.length != piece.want) piece.readError = 62;
   if (piece.readError != 0) return;
-  page_io::onWorker = true;
-  PageLength = pageLength;
-  ChangeCount = 0;
-  page.data = piece.view.data;
-  page.base = piece.viewBase;
-  page.len = piece.view.length;
-  page.pending = piece.viewBase;
-  ReadPos = piece.viewBase - 1;
+  Converter c;
+  c.pageLength = pageLength;
+  c.namer = namer;
+  c.page.bounded = true;
+  c.writer.SetBounded(true);
+  c.page.data = piece.view.data;
+  c.page.base = piece.viewBase;
+  c.page.len = piece.view.length;
+  c.page.pending = piece.viewBase;
+  c.readPos = piece.viewBase - 1;
   piece.stops.clear();
   try {
     // The output is never longer than the bytes consumed: it fits over them.
-    writer.UseInPlace(piece.view.bytes, 0);
+    c.writer.UseInPlace(piece.view.bytes, 0);
     // The steps before the piece only find where the steps meet it.
-    conversion::RunSteps(piece.begin - 1);
-    piece.entry = ReadPos + 1;
-    page.pending = piece.entry;
-    writer.UseInPlace(piece.view.bytes, static_cast<size_t>(piece.entry - piece.viewBase));
-    ChangeCount = 0;
-    progress::changesDue = false;
-    while (ReadPos < piece.end - 1) {
-      conversion::RunSteps(std::min(ReadPos + stretch, piece.end - 1));
-      page.Emit(ReadPos + 1);
-      piece.stops.push_back(PieceStop{ReadPos, ChangeCount, writer.length(), progress::changesDue});
-      progress::changesDue = false;
+    conversion::RunSteps(c, piece.begin - 1);
+    piece.entry = c.readPos + 1;
+    c.page.pending = piece.entry;
+    c.writer.UseInPlace(piece.view.bytes, static_cast<size_t>(piece.entry - piece.viewBase));
+    c.changeCount = 0;
+    c.changesDue = false;
+    while (c.readPos < piece.end - 1) {
+      conversion::RunSteps(c, std::min(c.readPos + stretch, piece.end - 1));
+      c.page.Emit(c.writer, c.readPos + 1);
+      piece.stops.push_back(PieceStop{c.readPos, c.changeCount, c.writer.length(), c.changesDue});
+      c.changesDue = false;
     }
     piece.converted = true;
   } catch (const page_io::OutOfPiece&) {
   } catch (const std::bad_alloc&) {
   }
-  page_io::onWorker = false;
 }
 
 // Settles the pieces on every way out of ConvertInPieces, a program end included.
@@ -137,7 +133,7 @@ int PieceWorkers() {
   return Tuning.pieceWorkers >= 0 ? Tuning.pieceWorkers : platform::WorkerCount();
 }
 
-void ConvertInPieces() {
+void ConvertInPieces(Converter& c) {
   PieceGuard guard;
   const int64_t stretch = static_cast<int64_t>(std::max<size_t>(Tuning.bytesPerPoll, 1));
   const int64_t size = static_cast<int64_t>(std::max<size_t>(Tuning.pieceBytes, 1));
@@ -147,24 +143,25 @@ void ConvertInPieces() {
   // the bench pages, spare no time.
   line.slots = std::min<size_t>(kMaxPieces, static_cast<size_t>(PieceWorkers()) + 1);
   line.first = line.count = 0;
-  int64_t next = ReadPos + 1;  // where the next piece begins
+  int64_t next = c.readPos + 1;  // where the next piece begins
+  const int64_t pageLength = c.pageLength;
+  const ReferenceNamer* const namer = c.namer;
   // Hands out the next pieces, while there are some and room for them.
   const auto handOut = [&] {
-    while (line.count < line.slots && next <= PageLength) {
+    while (line.count < line.slots && next <= pageLength) {
       Piece& piece = line.pieces[(line.first + line.count) % line.slots];
       piece.begin = next;
-      piece.end = std::min(PageLength + 1, next + size);
+      piece.end = std::min(pageLength + 1, next + size);
       next = piece.end;
       piece.viewBase = std::max<int64_t>(1, piece.begin - margin);
-      const int64_t viewEnd = std::min(PageLength + 1, piece.end + lookahead);
+      const int64_t viewEnd = std::min(pageLength + 1, piece.end + lookahead);
       const size_t want = static_cast<size_t>(viewEnd - piece.viewBase);
       piece.want = want;
       piece.stops.reserve(static_cast<size_t>((piece.end - piece.begin) / stretch + 2));
       piece.done = false;
       ++line.count;
-      const int64_t pageLength = PageLength;
-      platform::StartJob([&piece, pageLength, stretch] {
-        ConvertPiece(piece, pageLength, stretch);
+      platform::StartJob([&piece, pageLength, namer, stretch] {
+        ConvertPiece(piece, pageLength, namer, stretch);
         {
           std::lock_guard<std::mutex> lock(line.mutex);
           piece.done = true;
@@ -173,7 +170,7 @@ void ConvertInPieces() {
       });
     }
   };
-  int64_t changesBefore = ChangeCount;
+  int64_t changesBefore = c.changeCount;
   handOut();
   while (line.count > 0) {
     Piece& piece = line.pieces[line.first];
@@ -182,29 +179,29 @@ void ConvertInPieces() {
       line.ready.wait(lock, [&piece] { return piece.done; });
     }
     if (piece.readError != 0) FileFailure(FileStep::kRead, kPageLabel, piece.readError);
-    if (!piece.converted || piece.entry != ReadPos + 1) {
+    if (!piece.converted || piece.entry != c.readPos + 1) {
       // This piece on this thread; the pieces after it are handed out again from its end.
       const int64_t end = piece.end;
       SettlePieces();
-      conversion::Stretches(end - 1);
-      changesBefore = ChangeCount;
-      next = ReadPos + 1;
+      progress::Stretches(c, end - 1);
+      changesBefore = c.changeCount;
+      next = c.readPos + 1;
       handOut();
       continue;
     }
-    writer.UseInPlace(piece.view.bytes, static_cast<size_t>(piece.entry - piece.viewBase));
-    page.Start(Tuning.readBuffer, ReadPos + 1);
+    c.writer.UseInPlace(piece.view.bytes, static_cast<size_t>(piece.entry - piece.viewBase));
+    c.page.Start(Tuning.readBuffer, c.readPos + 1);
     for (const PieceStop& stop : piece.stops) {
       progress::PollForQuit();
-      ReadPos = stop.readPos;
-      page.pending = ReadPos + 1;
-      writer.SetLength(stop.outLength);
-      ChangeCount = changesBefore + stop.changes;
-      progress::changesDue = stop.changesDue;
-      progress::ShowProgress();
+      c.readPos = stop.readPos;
+      c.page.pending = c.readPos + 1;
+      c.writer.SetLength(stop.outLength);
+      c.changeCount = changesBefore + stop.changes;
+      c.changesDue = stop.changesDue;
+      progress::ShowProgress(c);
     }
-    changesBefore = ChangeCount;
-    writer.Drain();
+    changesBefore = c.changeCount;
+    c.writer.Drain();
     platform::dos::ReleaseView(piece.view);
     line.first = (line.first + 1) % line.slots;
     --line.count;

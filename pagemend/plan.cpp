@@ -8,9 +8,9 @@
 #include <set>
 #include <utility>
 
+#include "pagemend/conversion.h"
 #include "pagemend/failures.h"
 #include "pagemend/reference_rules.h"
-#include "pagemend/run_flow.h"
 #include "pagemend/tag_reader.h"
 #include "platform/dos.h"
 #include "varnolib/handoff/shell.h"
@@ -31,10 +31,7 @@ int HexDigit(char c) {
   return -1;
 }
 
-// DOS error 7: the memory a step needs cannot be had.
-constexpr int kOutOfMemory = 7;
-
-// Reads a whole file; 0 or the DOS error (7 when the host refuses the memory for it).
+// Reads a whole file; 0 or the DOS error (out of memory when the host refuses the memory for it).
 int ReadWhole(int number, const std::string& path, std::string& bytes) {
   bytes.clear();
   if (int e = dos::Open(number, path, dos::OpenMode::kInput); e != 0) return e;
@@ -44,7 +41,7 @@ int ReadWhole(int number, const std::string& path, std::string& bytes) {
     try {
       bytes.resize(static_cast<size_t>(length));
     } catch (const std::bad_alloc&) {
-      e = kOutOfMemory;
+      e = dos::kOutOfMemory;
     }
   }
   if (e == 0) {
@@ -78,24 +75,53 @@ std::string TargetName(const std::string& newName) {
   return decoded.find_first_of("/\\") == std::string::npos && !decoded.empty() ? decoded : newName;
 }
 
-// The DOS path of the file a reference names, as a browser resolves it from the page's folder;
-// "" when it names none on any drive.
+// Whether a reference may be followed to a file at all: only a relative path that stays in the
+// page's folder tree, and whose file would be given a plain name there. Never one that is
+// absolute, climbs with "..", holds a query or a "\\" (written or as an escape), nor one whose
+// file's new name would hold "\\" or "/" or start with ".".
+bool MayFollow(std::string_view reference, const std::string& newName) {
+  if (const size_t hash = reference.find('#'); hash != std::string_view::npos) {
+    reference = reference.substr(0, hash);
+  }
+  if (reference.find_first_of("?\\") != std::string_view::npos) return false;
+  const std::string path = Decoded(reference);
+  if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos) return false;
+  for (size_t from = 0; from <= path.size();) {
+    const size_t slash = std::min(path.find('/', from), path.size());
+    if (path.compare(from, slash - from, "..") == 0) return false;
+    from = slash + 1;
+  }
+  const std::string target = Decoded(newName);
+  return !target.empty() && target[0] != '.' && newName[0] != '.' &&
+         target.find_first_of("/\\") == std::string::npos &&
+         newName.find_first_of("/\\") == std::string::npos;
+}
+
+// The DOS path of the file a reference names, as a browser resolves it from the page's folder
+// (the reference one MayFollow lets through); "" when it names none on any drive.
 std::string ResolveReference(const std::string& pageDir, std::string_view reference) {
-  const size_t cut = reference.find_first_of("#?");
+  const size_t cut = reference.find('#');
   if (cut != std::string_view::npos) reference = reference.substr(0, cut);
   std::string path = Decoded(reference);
   if (path.empty()) return "";
-  if (path[0] == '/') {
-    std::string dosPath;
-    if (dos::DosPathOfHost(path, dosPath) != 0) return "";
-    path = dosPath;
-  } else {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    path = JoinPath(pageDir, path);
-  }
+  std::replace(path.begin(), path.end(), '/', '\\');
+  path = JoinPath(pageDir, path);
   std::string canonical;
   if (dos::Canonical(path, canonical) != 0) return "";
   return canonical;
+}
+
+// The host entry of the file a reference names, spelled as the reference spells it (the exact
+// host name first, as the DOS view finds names): two references whose names differ only in case
+// name two files where the host holds both.
+std::string HostEntry(const std::string& pageDir, std::string_view reference) {
+  const size_t cut = reference.find('#');
+  if (cut != std::string_view::npos) reference = reference.substr(0, cut);
+  std::string path = Decoded(reference);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  std::string host;
+  if (dos::HostPath(JoinPath(pageDir, path), host) != 0) return "";
+  return host;
 }
 
 bool IsFile(const std::string& path) {
@@ -109,28 +135,10 @@ bool SameBytes(const std::string& a, const std::string& b) {
   return ReadWhole(kPlanFile, a, x) == 0 && ReadWhole(kOtherFile, b, y) == 0 && x == y;
 }
 
-// The host entry two DOS paths name is the same (a link, or two spellings of one name).
+// Two DOS paths name one file (a link, a second name, or two spellings of one name).
 bool SameEntry(const std::string& a, const std::string& b) {
-  std::string ha, hb;
-  return dos::HostPath(a, ha) == 0 && dos::HostPath(b, hb) == 0 && ha == hb;
-}
-
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  bool same = false;
+  return dos::SameFile(a, b, same) == 0 && same;
 }
 
 const char* FileWord(PlannedReference::File file) {
@@ -141,6 +149,8 @@ const char* FileWord(PlannedReference::File file) {
       return "missing";
     case PlannedReference::File::kClash:
       return "clash";
+    case PlannedReference::File::kOutside:
+      return "outside";
   }
   return "missing";
 }
@@ -153,19 +163,39 @@ std::string Plural(int n, const char* one, const char* many) {
 
 namespace {
 
-// MakeFilePlan's work; throws std::bad_alloc when memory cannot be had.
-int MakeFilePlanOrThrow(const std::string& pagePath, FilePlan& plan) {
-  plan = FilePlan{};
-  const size_t slash = pagePath.find_last_of('\\');
-  plan.pageDir = slash == std::string::npos ? "" : pagePath.substr(0, slash);
-  if (plan.pageDir.size() == 2 && plan.pageDir[1] == ':') plan.pageDir += '\\';
-  std::string page;
-  if (int e = ReadWhole(kPlanFile, pagePath, page); e != 0) return e;
+// A name plan that gives no reference a new name: a reading of the page that only looks.
+class NoNames final : public ReferenceNamer {
+ public:
+  bool Name(std::string_view, std::string_view&, bool&) const override { return false; }
+};
 
-  // A page names the same file many times: each reference is looked up on the disk once.
-  std::map<std::string, std::string, std::less<>> sourceOf;
-  ForEachReference(page, [&plan, &sourceOf](const FoundReference& found) {
-    const NamePlan name = PlanReference(found.value);
+// Reads the page open as DOS file `number` once, a window at a time, and tells `sink` of every
+// reference in it. 0 or the DOS error of the reading.
+int ReadReferences(int number, ReferenceSink& sink) {
+  static const NoNames kNoNames;
+  Converter c;
+  if (int e = dos::Length(number, c.pageLength); e != 0) return e;
+  c.namer = &kNoNames;
+  c.sink = &sink;
+  c.page.file = number;
+  c.page.failuresToCaller = true;
+  c.page.Start(Tuning.readBuffer, 1);
+  c.writer.SetFile(0);
+  c.writer.Use(c.output, 1);
+  try {
+    conversion::RunSteps(c, c.pageLength);
+  } catch (const page_io::ReadFailed& failed) {
+    return failed.error;
+  }
+  return 0;
+}
+
+// Each reference the conversion rewrites becomes an entry of the plan, its file looked up.
+class PlanSink final : public ReferenceSink {
+ public:
+  explicit PlanSink(FilePlan& plan) : plan_(plan) {}
+  void Found(const FoundReference& found) override {
+    const NamePlan name = RewriteReference(found.value);
     if (!name.rewritten) return;
     PlannedReference ref;
     ref.tag = std::string(found.tag);
@@ -173,39 +203,77 @@ int MakeFilePlanOrThrow(const std::string& pagePath, FilePlan& plan) {
     ref.reference = std::string(found.value);
     ref.newName = name.newName;
     ref.counted = name.counted;
-    auto known = sourceOf.find(found.value);
-    if (known == sourceOf.end()) {
-      std::string source = ResolveReference(plan.pageDir, found.value);
-      if (!source.empty() && !IsFile(source)) source.clear();
-      known = sourceOf.emplace(std::string(found.value), std::move(source)).first;
+    auto known = sourceOf_.find(found.value);
+    if (known == sourceOf_.end()) {
+      Looked looked;
+      if (!MayFollow(found.value, ref.newName)) {
+        looked.file = PlannedReference::File::kOutside;
+      } else if (std::string source = ResolveReference(plan_.pageDir, found.value);
+                 !source.empty() && IsFile(source)) {
+        // A file that, links followed, lies outside the page's folder tree is never read.
+        if (dos::LiesWithin(source, plan_.pageDir)) {
+          looked.file = PlannedReference::File::kFound;
+          looked.source = std::move(source);
+          looked.host = HostEntry(plan_.pageDir, found.value);
+        } else {
+          looked.file = PlannedReference::File::kOutside;
+        }
+      }
+      known = sourceOf_.emplace(std::string(found.value), std::move(looked)).first;
     }
-    if (!known->second.empty()) {
-      ref.file = PlannedReference::File::kFound;
-      ref.source = known->second;
-    }
-    plan.references.push_back(std::move(ref));
-  });
+    ref.file = known->second.file;
+    ref.source = known->second.source;
+    ref.host = known->second.host;
+    ref.isPage = !ref.host.empty() && ref.host == plan_.pageHost;
+    plan_.references.push_back(std::move(ref));
+  }
+
+ private:
+  struct Looked {
+    PlannedReference::File file = PlannedReference::File::kMissing;
+    std::string source, host;
+  };
+  FilePlan& plan_;
+  // A page names the same file many times: each reference is looked up on the disk once.
+  std::map<std::string, Looked, std::less<>> sourceOf_;
+};
+
+// MakeFilePlan's work; throws std::bad_alloc when memory cannot be had.
+int MakeFilePlanOrThrow(const std::string& pagePath, FilePlan& plan) {
+  plan = FilePlan{};
+  const size_t slash = pagePath.find_last_of('\\');
+  plan.pageDir = slash == std::string::npos ? "" : pagePath.substr(0, slash);
+  if (plan.pageDir.size() == 2 && plan.pageDir[1] == ':') plan.pageDir += '\\';
+  if (int e = dos::Open(kPlanFile, pagePath, dos::OpenMode::kInput); e != 0) return e;
+  dos::HostPath(pagePath, plan.pageHost);
+  PlanSink sink(plan);
+  const int read = ReadReferences(kPlanFile, sink);
+  const int closed = dos::Close(kPlanFile);
+  if (read != 0 || closed != 0) return read != 0 ? read : closed;
 
   // Short names that two different files would get (without case, as DOS compares them),
   // counting a different file that already stands under the name in the page's folder.
+  // Files are told apart by their host entries, so that case twins (Logo.gif, logo.gif) clash.
   std::map<std::string, std::set<std::string>> sources;
   for (const PlannedReference& ref : plan.references) {
-    if (ref.file == PlannedReference::File::kFound) {
-      sources[InCapitals(TargetName(ref.newName))].insert(ref.source);
+    if (ref.file == PlannedReference::File::kFound && !ref.isPage) {
+      sources[InCapitals(TargetName(ref.newName))].insert(ref.host);
     }
   }
+  std::map<std::string, std::string> sourceOfHost;
+  for (const PlannedReference& ref : plan.references) sourceOfHost.emplace(ref.host, ref.source);
   std::set<std::string> clashing;
   for (const auto& [name, files] : sources) {
     bool clash = files.size() > 1;
     if (!clash) {
       const std::string target = JoinPath(plan.pageDir, name);
-      const std::string& source = *files.begin();
+      const std::string& source = sourceOfHost[*files.begin()];
       clash = IsFile(target) && !SameEntry(target, source) && !SameBytes(target, source);
     }
     if (clash) clashing.insert(name);
   }
   for (PlannedReference& ref : plan.references) {
-    if (ref.file == PlannedReference::File::kFound &&
+    if (ref.file == PlannedReference::File::kFound && !ref.isPage &&
         clashing.count(InCapitals(TargetName(ref.newName))) > 0) {
       ref.file = PlannedReference::File::kClash;
     }
@@ -216,24 +284,38 @@ int MakeFilePlanOrThrow(const std::string& pagePath, FilePlan& plan) {
 }  // namespace
 
 int MakeFilePlan(const std::string& pagePath, FilePlan& plan) {
-  // One entry per reference, and the whole page read at once: a large page's plan may need more
-  // memory than the host gives.
+  // One entry per reference: a large page's plan may need more memory than the host gives.
   try {
     return MakeFilePlanOrThrow(pagePath, plan);
   } catch (const std::bad_alloc&) {
     plan = FilePlan{};
-    return kOutOfMemory;
+    return dos::kOutOfMemory;
   }
 }
 
 std::string PlanTable(const FilePlan& plan) {
   std::string out = "tag\tattribute\treference\tnew name\tcounted\tfile\n";
   for (const PlannedReference& ref : plan.references) {
-    out += Escaped(ref.tag) + "\t" + Escaped(ref.attribute) + "\t" + Escaped(ref.reference) + "\t" +
-           Escaped(ref.newName) + "\t" + (ref.counted ? "yes" : "no") + "\t" + FileWord(ref.file) +
-           "\n";
+    out += EscapeField(ref.tag) + "\t" + EscapeField(ref.attribute) + "\t" +
+           EscapeField(ref.reference) + "\t" + EscapeField(ref.newName) + "\t" +
+           (ref.counted ? "yes" : "no") + "\t" + FileWord(ref.file) + "\n";
   }
   return out;
+}
+
+FilesNamer::FilesNamer(const FilePlan& plan) {
+  for (const PlannedReference& ref : plan.references) {
+    if (ref.isPage || ref.file == PlannedReference::File::kOutside) kept_.insert(ref.reference);
+  }
+}
+
+bool FilesNamer::Name(std::string_view reference, std::string_view& name, bool& counted) const {
+  // Each thread's own: the name stays valid until this thread's next call.
+  thread_local ShortName shortName;
+  if (!RewriteReference(reference, shortName) || kept_.count(reference) > 0) return false;
+  name = shortName.view();
+  counted = shortName.counted;
+  return true;
 }
 
 bool HasClashes(const FilePlan& plan) {
@@ -248,16 +330,23 @@ void CopyPlannedFiles(FilePlan& plan) {
   // The library copies by itself: no command interpreter sees the names.
   varnolib::CopyMethod = "NON SHELL";
   for (const PlannedReference& ref : plan.references) {
+    if (ref.isPage) continue;  // the converted page itself, under its own name
+    // Every refused reference is listed, also one whose short name another has.
+    if (ref.file == PlannedReference::File::kOutside) {
+      ++plan.outside;
+      plan.notes.push_back("outside\t" + EscapeField(ref.reference));
+      continue;
+    }
     const std::string name = TargetName(ref.newName);
     if (!done.insert(InCapitals(name)).second) continue;
     if (ref.file == PlannedReference::File::kMissing) {
       ++plan.missing;
-      plan.notes.push_back("missing\t" + Escaped(ref.reference));
+      plan.notes.push_back("missing\t" + EscapeField(ref.reference));
       continue;
     }
     if (ref.file == PlannedReference::File::kClash) {
       ++plan.clashes;
-      plan.notes.push_back("clash\t" + Escaped(ref.newName));
+      plan.notes.push_back("clash\t" + EscapeField(ref.newName));
       continue;
     }
     const std::string target = JoinPath(plan.pageDir, name);
@@ -266,7 +355,7 @@ void CopyPlannedFiles(FilePlan& plan) {
         ++plan.alreadyThere;
       } else {
         ++plan.clashes;  // appeared since the plan was made
-        plan.notes.push_back("clash\t" + Escaped(ref.newName));
+        plan.notes.push_back("clash\t" + EscapeField(ref.newName));
       }
       continue;
     }
@@ -290,7 +379,8 @@ void CopyPlannedFiles(FilePlan& plan) {
       ++plan.copied;
     } else {
       ++plan.failed;
-      plan.notes.push_back("failed\t" + Escaped(ref.reference) + "\t" + Escaped(ref.newName));
+      plan.notes.push_back("failed\t" + EscapeField(ref.reference) + "\t" +
+                           EscapeField(ref.newName));
     }
   }
   varnolib::CopyMethod = copyMethod;
@@ -317,7 +407,8 @@ int RunPlan(const PageArgument& page, std::string& out) {
 std::string FilesSummary(const FilePlan& plan) {
   return "Files: " + std::to_string(plan.copied) + " copied, " + std::to_string(plan.alreadyThere) +
          " already there, " + std::to_string(plan.missing) + " missing, " +
-         Plural(plan.clashes, "clash", "clashes") + ", " + std::to_string(plan.failed) + " failed";
+         Plural(plan.clashes, "clash", "clashes") + ", " + std::to_string(plan.failed) + " failed" +
+         (plan.outside > 0 ? ", " + std::to_string(plan.outside) + " outside" : "");
 }
 
 }  // namespace pagemend

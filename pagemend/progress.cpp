@@ -1,18 +1,17 @@
 // The converter's run-time display and keyboard poll (see progress.h).
 #include "pagemend/progress.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <string_view>
 
-#include "pagemend/converter.h"
 #include "pagemend/failures.h"
+#include "platform/dos.h"
 #include "platform/platform.h"
 #include "varnolib/screen/keys.h"
 
 namespace pagemend::progress {
-
-constinit thread_local bool changesDue = false;
 
 namespace {
 
@@ -28,10 +27,10 @@ void ShowNumber(int16_t row, int16_t col, int64_t value) {
 
 }  // namespace
 
-void ShowProgress() {
-  ShowNumber(PositionRow, PositionColumn, ReadPos);
-  if (changesDue) ShowNumber(ChangesRow, ChangesColumn, ChangeCount);
-  changesDue = false;
+void ShowProgress(Converter& c) {
+  ShowNumber(c.places.positionRow, c.places.positionColumn, c.readPos);
+  if (c.changesDue) ShowNumber(c.places.changesRow, c.places.changesColumn, c.changeCount);
+  c.changesDue = false;
 }
 
 void PollForQuit() {
@@ -40,6 +39,23 @@ void PollForQuit() {
   const int16_t esc = 27;
   varnolib::PollQuit(answer, esc, name, row);
   if (answer == "Y") EndConverter(kExitQuit);
+}
+
+void Stretches(Converter& c, int64_t until) {
+  const int64_t stretch = static_cast<int64_t>(std::max<size_t>(Tuning.bytesPerPoll, 1));
+  if (const int error = platform::dos::Seek(c.page.file, c.readPos); error != 0) {
+    FileFailure(FileStep::kRead, "the page", error);
+  }
+  c.page.Start(Tuning.readBuffer, c.readPos + 1);
+  c.writer.Use(c.output, Tuning.writeBuffer);
+  while (c.readPos < until && c.readPos < c.pageLength) {
+    PollForQuit();
+    if (c.readPos >= c.pageLength) break;
+    conversion::RunSteps(c, std::min(c.readPos + stretch, until));
+    ShowProgress(c);
+  }
+  c.page.Emit(c.writer, c.readPos + 1);
+  c.writer.Drain();
 }
 
 }  // namespace pagemend::progress

@@ -75,7 +75,7 @@ inline void SetCounted(ShortName& name, size_t length) {
 
 }  // namespace
 
-#if defined(__SSE2__)
+#if defined(PAGEMEND_SIMD)
 // The bits of the positions below n (at most 64).
 inline uint64_t Below(size_t n) {
   return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
@@ -128,8 +128,8 @@ bool ShortenShort(const char* b, size_t size, ShortName& name) {
 }
 #endif
 
-bool ShortenReference(std::string_view reference, size_t readable, ShortName& name) {
-#if defined(__SSE2__)
+bool RewriteReference(std::string_view reference, size_t readable, ShortName& name) {
+#if defined(PAGEMEND_SIMD)
   if (reference.size() <= 64 && readable >= kRoom) {
     return ShortenShort(reference.data(), reference.size(), name);
   }
@@ -167,10 +167,66 @@ bool ShortenReference(std::string_view reference, size_t readable, ShortName& na
   return true;
 }
 
-NamePlan PlanReference(std::string_view reference) {
+void ReferenceDigest::Feed(const char* p, size_t n) {
+  for (size_t i = 0; i < n && !cut_; ++i) Add(p[i]);
+}
+
+void ReferenceDigest::Add(char c) {
+  if (c == '#') {
+    cut_ = true;
+    return;
+  }
+  colon_ |= c == ':';
+  last_ = {last_[1], last_[2], last_[3], c};
+  const int64_t at = size_++;
+  if (c == '/') {
+    // A "/" as the final character ends no path, but then the ending is no listed one anyway.
+    part_ = Part{};
+    part_.start = at + 1;
+    return;
+  }
+  Part& part = part_;
+  const int64_t in = at - part.start;
+  if (!part.baseDone) {
+    if (c == '.') {
+      part.baseDone = true;
+      part.dot = in;
+    } else {
+      part.base[part.s++] = c;
+      part.baseDone = part.s == part.base.size();
+    }
+  } else if (part.dot < 0 && c == '.') {
+    part.dot = in;
+  }
+  if (part.dot >= 0 && part.extensionBytes < part.extension.size()) {
+    part.extension[part.extensionBytes++] = c;
+  }
+}
+
+bool ReferenceDigest::Finish(ShortName& name) const {
+  const int64_t n = size_;
+  if (n < 4 || colon_) return false;
+  if (!HasListedEnding(last_.data(), 4)) return false;
+  const Part& part = part_;
+  const size_t length = static_cast<size_t>(n - part.start);
+  const size_t s = part.s;
+  std::memcpy(name.bytes.data(), part.base.data(), s);
+  name.size = s;
+  // The extension: from the first "." at s or later, the final character not looked at.
+  if (s + 1 < length && part.dot >= 0 && static_cast<size_t>(part.dot) < length - 1) {
+    // Only the length matters beyond 5 bytes (".JPEG" is exactly 5), and no more than 4 bytes
+    // of the extension are copied otherwise.
+    const size_t extension = length - static_cast<size_t>(part.dot);
+    AppendExtension(name, part.extension.data(), std::min<size_t>(extension, 6), false);
+  }
+  SetCounted(name, length);
+  return true;
+}
+
+NamePlan RewriteReference(std::string_view reference) {
   NamePlan plan;
   ShortName name;
-  if (!ShortenReference(reference, name)) return plan;
+  if (!RewriteReference(reference, name)) return plan;
   plan.rewritten = true;
   plan.newName.assign(name.view());
   plan.counted = name.counted;

@@ -36,7 +36,7 @@ struct NamePlan {
   bool counted = false;    // whether the change count grows
 };
 
-NamePlan PlanReference(std::string_view reference);
+NamePlan RewriteReference(std::string_view reference);
 
 // The same plan without a string, for the converter's loop: the new name is at most
 // kLongestName bytes long.
@@ -50,9 +50,48 @@ struct ShortName {
 // False when the reference stays as it is. `readable` (at least the reference's size) bytes may
 // be read from reference.data() on: where more than the reference is there, the searches in it
 // are quicker.
-bool ShortenReference(std::string_view reference, size_t readable, ShortName& name);
-inline bool ShortenReference(std::string_view reference, ShortName& name) {
-  return ShortenReference(reference, reference.size(), name);
+bool RewriteReference(std::string_view reference, size_t readable, ShortName& name);
+inline bool RewriteReference(std::string_view reference, ShortName& name) {
+  return RewriteReference(reference, reference.size(), name);
 }
+
+// The same plan for a reference too long to keep whole, fed in pieces in order: it keeps only what
+// the plan needs of it (where the fragment begins, whether a ":" comes before it, the last four
+// bytes before it, and the first bytes of the part after the last "/" and of its extension).
+// Finish gives what RewriteReference gives for the whole reference.
+class ReferenceDigest {
+ public:
+  void Feed(const char* p, size_t n);
+  bool Finish(ShortName& name) const;
+
+ private:
+  // The name part after a "/" (or from the reference's start).
+  struct Part {
+    int64_t start = 0;                // the position of its first byte in the reference
+    std::array<char, 8> base{};       // the base name: up to the first "." and 8 bytes at most
+    size_t s = 0;                     // its length
+    bool baseDone = false;            // a "." or the 8th byte ended it
+    int64_t dot = -1;                 // the first "." at or after s (from start), -1 when none
+    std::array<char, 5> extension{};  // the first bytes from that dot on
+    size_t extensionBytes = 0;
+  };
+  void Add(char c);
+
+  int64_t size_ = 0;  // bytes before the fragment
+  bool cut_ = false;  // the fragment's "#" was met: the rest does not count
+  bool colon_ = false;
+  std::array<char, 4> last_{};  // the last four bytes before the fragment, the latest at the end
+  Part part_;
+};
+
+// A name plan other than the one above, handed to the converter: what a reference becomes.
+class ReferenceNamer {
+ public:
+  virtual ~ReferenceNamer() = default;
+  // False when the reference stays as it is; otherwise `name` receives what takes its place (its
+  // bytes stay valid until the next call) and `counted` whether the change count grows. Called
+  // from the worker threads too, at once: it must not change shared state.
+  virtual bool Name(std::string_view reference, std::string_view& name, bool& counted) const = 0;
+};
 
 }  // namespace pagemend

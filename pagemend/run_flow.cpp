@@ -1,6 +1,8 @@
 // The converter's run flow.
 #include "pagemend/run_flow.h"
 
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,7 +24,6 @@ std::string PagePath;
 std::string PageName;
 std::string TempPath;
 std::string BackupName;
-int16_t StatusRow = 10;
 
 namespace {
 
@@ -47,12 +48,44 @@ dos::FileIdentity BackupIdentity;
 
 // The file number of OLDWEB.HTM while the page is copied there.
 constexpr int kBackupFile = 3;
+// The run's conversion, and with --files the plan of the files the page refers to and the names
+// the conversion gives their references.
+Converter Conversion;
+FilePlan Plan;
+std::unique_ptr<FilesNamer> Namer;
+
+// --files: the files the page refers to, worked out before the conversion. A failure ends the run
+// as any other read failure, and a reference that would reach another file than it reaches now
+// stops it: BWTEMP.WEB goes with the program, the page stays as it was.
+void PlanFiles() {
+  Plan = FilePlan{};
+  if (int error = MakeFilePlan(PageFile, Plan); error != 0) {
+    FileFailure(FileStep::kRead, "the page", error);
+  }
+  if (HasClashes(Plan)) {
+    int clashes = 0;
+    for (const PlannedReference& ref : Plan.references) {
+      if (ref.file != PlannedReference::File::kClash) continue;
+      ++clashes;
+      ReportError("clash: " + EscapeField(ref.reference) + " would become " +
+                  EscapeField(ref.newName) + ", the name of another file");
+    }
+    StatusFailure(" ERROR: Files would share a short name.  Nothing was changed. ",
+                  std::to_string(clashes) +
+                      " reference(s) would reach another file than they reach now (nothing was "
+                      "changed); pagemend --site gives such files names of their own",
+                  3.0f, kExitPlanClashes);
+  }
+  Namer = std::make_unique<FilesNamer>(Plan);
+  Conversion.namer = Namer.get();
+}
 
 // Where the questions and the DONE screen put what they show.
 constexpr int16_t kBackupRow = 18;
 constexpr int16_t kDeleteRow = 20;
 constexpr int16_t kOutcomeRow = 21;
 constexpr int16_t kFilesRow = 22;
+constexpr int16_t kOutsideRow = 23;
 // The page's path fits between the text around it and the frame's right edge (column 79).
 constexpr size_t kQuestionPathWidth = 79 - 5 + 1 - 20 - 5 - 9;  // "Begin checking file " ... " ? "
 constexpr size_t kProgressPathWidth = 79 - 5 + 1 - 14;          // "Checking file "
@@ -125,7 +158,7 @@ std::string SwapState() {
 int DeleteOwnBackup(const std::string& oldPath) {
   dos::FileIdentity now;
   if (int e = dos::IdentityAt(oldPath, now); e != 0) return e;
-  if (now != BackupIdentity) return 75;
+  if (now != BackupIdentity) return dos::kAccessDenied;
   return dos::DeleteFile(oldPath);
 }
 
@@ -147,13 +180,13 @@ std::string NoPageLine(const std::string& tail, const std::string& checked) {
   switch (dos::Canonical(tail, canonical)) {
     case 0:
       break;
-    case 68:
+    case dos::kNoSuchDrive:
       return path + " (there is no drive " + dir.substr(0, 2) + ")";
-    case 71:
+    case dos::kDiskNotReady:
       return path + " (the drive is not ready)";
-    case 64:
+    case dos::kBadFileName:
       return "bad file name";
-    case 76:
+    case dos::kPathNotFound:
       return path;
     default:
       return file;
@@ -162,6 +195,11 @@ std::string NoPageLine(const std::string& tail, const std::string& checked) {
   if (dos::FindFirst(canonical, dos::kAttrDirectory | dos::kAttrHidden, entry) == 0 &&
       (entry.attributes & dos::kAttrDirectory) != 0) {
     return file + " (it is a folder, not a page)";
+  }
+  int64_t size = 0;
+  if (dos::FindFirst(canonical, dos::kAttrHidden, entry) == 0 &&
+      dos::FileSize(canonical, size) != 0) {
+    return file + " (it is a FIFO or a device, not a page)";
   }
   return file;
 }
@@ -191,7 +229,7 @@ void KeepEarlierBackup() {
 // error when the swap failed (nothing was changed either).
 int SwapByLink(const std::string& oldPath) {
   const int linked = dos::LinkFile(PageFile, oldPath);
-  if (linked == 75) return 75;
+  if (linked == dos::kAccessDenied) return dos::kAccessDenied;
   if (linked != 0) return linked;
   BackupIdentity = PageIdentity;
   const int renamed = dos::RenameOver(TempPath, PageFile);
@@ -202,11 +240,12 @@ int SwapByLink(const std::string& oldPath) {
 // Copies the page into OLDWEB.HTM (which does not exist) with the page's rights, on stable
 // storage when it returns 0.
 int CopyToBackup(const std::string& oldPath) {
-  if (EntryExists(varnolib::StartDir, kOldName)) return 58;
+  if (EntryExists(varnolib::StartDir, kOldName)) return dos::kFileExists;
   if (int e = dos::Open(kPageFile, PageFile, dos::OpenMode::kInput); e != 0) return e;
   dos::FileIdentity read;
   if (int e = dos::IdentityOf(kPageFile, read); e != 0) return e;
-  if (read != PageIdentity) return 75;  // another file stands under the page's name now
+  if (read != PageIdentity)
+    return dos::kAccessDenied;  // another file stands under the page's name now
   if (int e = dos::Open(kBackupFile, oldPath, dos::OpenMode::kOutput); e != 0) return e;
   if (int e = dos::IdentityOf(kBackupFile, BackupIdentity); e != 0) return e;
   std::vector<char> buffer(256 * 1024);
@@ -290,18 +329,6 @@ void ShowDoneScreen() {
 }
 
 }  // namespace
-
-std::string JoinPath(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '\\') return dir + name;
-  return dir + "\\" + name;
-}
-
-std::string InCapitals(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
 
 PageArgument ReadPageArgument(const std::vector<std::string>& args, const std::string& hostFolder) {
   PageArgument page;
@@ -392,7 +419,7 @@ void FinishConversion() {
   dos::FileStamp now;
   int error = dos::StampOf(kPageFile, now);
   if (error != 0) FileFailure(FileStep::kRead, "the page", error);
-  if (now != OpenedStamp || now.size != PageLength) {
+  if (now != OpenedStamp || now.size != Conversion.pageLength) {
     StatusFailure(" ERROR: The page changed while it was converted.  Program terminated. ",
                   "the page changed while it was converted (nothing was changed; start again)",
                   3.0f, kExitReadFailed);
@@ -408,14 +435,6 @@ void FinishConversion() {
   if (error != 0) FileFailure(FileStep::kClose, kTempName, error);
   error = dos::Close(kPageFile);
   if (error != 0) FileFailure(FileStep::kClose, "the page", error);
-  // The files the page refers to, worked out from the page before it is swapped away. A failure
-  // here ends the run as any other read failure: BWTEMP.WEB goes, the page stays as it was.
-  FilePlan plan;
-  if (Options.copyFiles) {
-    error = MakeFilePlan(PageFile, plan);
-    if (error != 0) FileFailure(FileStep::kRead, "the page", error);
-  }
-
   // The names must still name the files this run holds: the page it read and the BWTEMP.WEB it
   // wrote (another program may have put its own files there meanwhile).
   if (!Names(PageFile, PageIdentity)) {
@@ -441,7 +460,7 @@ void FinishConversion() {
 
   const std::string oldPath = JoinPath(varnolib::StartDir, kOldName);
   int swapped = SwapByLink(oldPath);
-  if (swapped == 75) swapped = SwapByCopy(oldPath);
+  if (swapped == dos::kAccessDenied) swapped = SwapByCopy(oldPath);
   if (swapped != 0) {
     RestoreBackup();
     RenameError();
@@ -457,6 +476,7 @@ void FinishConversion() {
 
   ShowDoneScreen();
   if (Options.copyFiles) {
+    FilePlan& plan = Plan;
     CopyPlannedFiles(plan);
     const std::string summary = FilesSummary(plan);
     platform::Locate(kFilesRow, 1);
@@ -466,6 +486,18 @@ void FinishConversion() {
     PrintAt(kFilesRow, 1, (" " + summary + ". ").substr(0, 80));
     OutputLines.push_back(summary);
     for (const std::string& note : plan.notes) OutputLines.push_back(note);
+    // The references refused as outside the page's folder, on the row below as far as they fit.
+    std::string outside;
+    for (const PlannedReference& ref : plan.references) {
+      if (ref.file != PlannedReference::File::kOutside) continue;
+      ReportError("not copied, outside the page's folder: " + EscapeField(ref.reference));
+      outside += (outside.empty() ? "" : ", ") + EscapeField(ref.reference);
+    }
+    if (!outside.empty()) {
+      platform::Locate(kOutsideRow, 1);
+      varnolib::BlankRows(1);
+      PrintAt(kOutsideRow, 1, (" Outside the page's folder: " + outside + " ").substr(0, 80));
+    }
     if (plan.failed > 0) ReportError("could not copy " + std::to_string(plan.failed) + " file(s)");
   }
 
@@ -481,10 +513,11 @@ void FinishConversion() {
   std::string outcome = "The old page is kept as OLDWEB.HTM.";
   if (answer == "Y") {
     error = DeleteOwnBackup(oldPath);
-    if (error == 0 || (error == 53 && !EntryExists(varnolib::StartDir, kOldName))) {
+    if (error == 0 || (error == dos::kFileNotFound && !EntryExists(varnolib::StartDir, kOldName))) {
       outcome = "The old page (OLDWEB.HTM) is deleted.";
     } else {
-      const std::string why = error == 75 ? "it is no longer the old page" : DosErrorText(error);
+      const std::string why =
+          error == dos::kAccessDenied ? "it is no longer the old page" : dos::ErrorText(error);
       OutputLines.push_back(outcome);
       ShowStatusError(" ERROR: Cannot delete OLDWEB.HTM (" + why + ").  It is kept. ", 3.0f);
       ReportError("cannot delete OLDWEB.HTM (" + why +
@@ -498,7 +531,7 @@ void FinishConversion() {
   varnolib::BlankRows(1);
   PrintAt(kOutcomeRow, 1, " " + outcome + " ");
   platform::ShowScreenNow();
-  if (Options.copyFiles && plan.failed > 0) EndConverter(kExitCopyFailed);
+  if (Options.copyFiles && Plan.failed > 0) EndConverter(kExitCopyFailed);
 }
 
 void RunConverter(const std::string& commandTail) {
@@ -537,6 +570,16 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
     if (result == varnolib::kResultAbort) PagePath.clear();
   } else {
     PagePath.clear();
+  }
+  // Only a regular file is a page: a FIFO or a device under the name is not found (and is never
+  // opened, so nothing waits for it).
+  if (!PagePath.empty()) {
+    std::string dir = PagePath, name = PagePath;
+    varnolib::SplitPath(name, dir);
+    int64_t size = 0;
+    if (dos::FileSize(JoinPath(dir, argument.entry.empty() ? name : argument.entry), size) != 0) {
+      PagePath.clear();
+    }
   }
   platform::Locate(StatusRow, 5);
   if (PagePath.empty()) {
@@ -592,14 +635,16 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
   platform::Locate(StatusRow, 5);
   platform::Print("Checking file ");
   varnolib::PrintHighlighted(4, FitPath(PagePath, kProgressPathWidth));
-  PositionRow = static_cast<int16_t>(StatusRow + 2);
-  platform::Locate(PositionRow, 5);
+  Converter& c = Conversion;
+  c = Converter{};
+  c.places.positionRow = static_cast<int16_t>(StatusRow + 2);
+  platform::Locate(c.places.positionRow, 5);
   platform::Print("Reading character position:  ");
-  PositionColumn = static_cast<int16_t>(platform::CursorCol());
-  ChangesRow = static_cast<int16_t>(PositionRow + 2);
-  platform::Locate(ChangesRow, 5);
+  c.places.positionColumn = static_cast<int16_t>(platform::CursorCol());
+  c.places.changesRow = static_cast<int16_t>(c.places.positionRow + 2);
+  platform::Locate(c.places.changesRow, 5);
   platform::Print("Changes made:  ");
-  ChangesColumn = static_cast<int16_t>(platform::CursorCol());
+  c.places.changesColumn = static_cast<int16_t>(platform::CursorCol());
   platform::SetColors(ColorScheme[2], DarkScheme[9]);
   platform::Print(" 0 ");
 
@@ -609,11 +654,11 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
   if (error != 0) FileFailure(FileStep::kOpen, "the page", error);
   error = dos::Open(kPageFile, PageFile, dos::OpenMode::kInput);
   if (error != 0) FileFailure(FileStep::kOpen, "the page", error);
-  error = dos::Length(kPageFile, PageLength);
+  error = dos::Length(kPageFile, c.pageLength);
   if (error == 0) error = dos::StampOf(kPageFile, OpenedStamp);
   if (error == 0) error = dos::IdentityOf(kPageFile, PageIdentity);
   if (error != 0) FileFailure(FileStep::kRead, "the page", error);
-  if (PageLength == 0) {
+  if (c.pageLength == 0) {
     StatusFailure(" File size = 0.  Program terminated. ", "the page is empty", 3.0f,
                   kExitEmptyPage);
   }
@@ -625,10 +670,9 @@ void RunConverter(const PageArgument& argument, const RunOptions& options) {
   if (error != 0) FileFailure(FileStep::kOpen, kTempName, error);
   // Until the conversion is whole, BWTEMP.WEB goes with the program however it ends.
   dos::SetScratchFile(TempPath);
+  if (Options.copyFiles) PlanFiles();
 
-  ChangeCount = 0;
-  ReadPos = 0;
-  ConvertPage();
+  ConvertPage(c);
   FinishConversion();
   EndConverter(kExitConverted);
 }

@@ -6,24 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "pagemend/page_path.h"
+
 namespace pagemend {
 
 extern std::string PagePath;  // the page, completed to a full DOS path; "" when none is usable
 extern std::string PageName;  // the file name part of the page
 extern std::string TempPath;  // StartDir\BWTEMP.WEB, the file that receives the converted page
-extern int16_t StatusRow;     // row of the status line (10)
 // The name an earlier OLDWEB.HTM was given before the swap (OLDWEB1.HTM ... OLDWEB9.HTM), ""
 // when there was none.
 extern std::string BackupName;
-
-// What the command line names.
-struct PageArgument {
-  std::string tail;   // the DOS command tail (capitals); "" when it names no page
-  std::string typed;  // the page's path as the user typed it (the arguments joined by blanks)
-  // The page's file name spelled as typed when it was typed as a host path (page.htm,
-  // web/Page.htm), so that the page is that exact host entry; "" for a DOS path.
-  std::string entry;
-};
 
 // Reads the page's path from the arguments: joined by blanks, leading blanks skipped. A path that
 // names its drive (C:\WEB\PAGE.HTM, C:PAGE.HTM) or starts at a root (\WEB\PAGE.HTM) is a DOS path.
@@ -35,11 +27,6 @@ PageArgument ReadPageArgument(const std::vector<std::string>& args,
                               const std::string& hostFolder = "");
 // ReadPageArgument(args).tail.
 std::string CommandTail(const std::vector<std::string>& args);
-
-// dir + "\" + name, with one backslash also when dir already ends in one (a root).
-std::string JoinPath(const std::string& dir, const std::string& name);
-// The text with the letters a-z in capitals; no other byte changes.
-std::string InCapitals(std::string text);
 
 // A path cut to fit `width` cells: the start and the end kept, "..." between them.
 std::string FitPath(const std::string& path, size_t width);

@@ -37,7 +37,15 @@ struct FoundReference {
   char quote = 0;              // '"', '\'' or 0 for an unquoted value
 };
 
-// Calls `found` for every reference of `page`, in page order.
+// Whoever asks for the references a reading of the page meets: they are handed over one at a
+// time, in page order, each while its tag is in view (the views are valid during the call only).
+class ReferenceSink {
+ public:
+  virtual ~ReferenceSink() = default;
+  virtual void Found(const FoundReference& reference) = 0;
+};
+
+// Calls `found` for every reference of `page` (held whole in memory), in page order.
 void ForEachReference(std::string_view page,
                       const std::function<void(const FoundReference&)>& found);
 

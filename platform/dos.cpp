@@ -14,11 +14,13 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/dos_internal.h"
+#include "platform/host_calls.h"
 
 namespace platform::dos {
 namespace internal {
@@ -48,52 +50,6 @@ bool SameNoCase(std::string_view a, std::string_view b) {
     if (Upper(a[i]) != Upper(b[i])) return false;
   }
   return true;
-}
-
-int ErrnoToDos(int err, int notFound) {
-  switch (err) {
-    case 0:
-      return 0;
-    case ENOENT:
-      return notFound;
-    case ENOTDIR:
-      return 76;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return 70;
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-    case EFBIG:
-      return 61;
-    case EIO:
-      return 72;
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ:
-      return 64;
-    case EEXIST:
-      return 58;
-    case EMFILE:
-    case ENFILE:
-      return 67;
-    case EBADF:
-      return 52;
-    case EISDIR:
-    case ENOTEMPTY:
-    case EBUSY:
-    case ELOOP:
-    case EXDEV:
-      return 75;
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM:
-      return 71;
-    default:
-      return 57;
-  }
 }
 
 // Lexical absolute form of a host folder: '/'-separated, no ".", "..", empty parts or trailing
@@ -217,10 +173,13 @@ void LoadSettings(DriveTable& t) {
 int DriveRoot(char letter, std::string& root) {
   DriveTable& t = Drives();
   letter = Upper(letter);
-  if (letter < 'A' || letter > 'Z' || t.folder[letter - 'A'].empty()) return 68;
+  if (letter < 'A' || letter > 'Z' || t.folder[letter - 'A'].empty()) return kNoSuchDrive;
   root = RealHost(t.folder[letter - 'A']);
   struct stat st {};
-  if (root.empty() || stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 71;
+  if (root.empty() || host::Retry(host::Table().stat, root.c_str(), &st) != 0 ||
+      !S_ISDIR(st.st_mode)) {
+    return kDiskNotReady;
+  }
   return 0;
 }
 
@@ -243,26 +202,21 @@ bool BadNameChar(unsigned char c, bool wildOk) {
   }
 }
 
-// Finds the host name of a DOS name in a host folder: the exact spelling when it exists, else the
-// first case-insensitive match in byte order. 0 found, 53 none, other DOS errors.
-int LookupName(const std::string& dir, const std::string& name, std::string& hostName) {
+// Finds the host name of a DOS name in a host folder: the exact spelling when it exists (one
+// lstat, whose answer comes back in `exact`), else the host spelling of a host path given to the
+// layer, else the first case-insensitive match in byte order from the folder's table of names.
+// 0 found, 53 none, other DOS errors.
+int LookupName(const std::string& dir, const std::string& name, std::string& hostName,
+               std::optional<struct stat>& exact) {
+  exact.reset();
   struct stat st {};
-  if (lstat(JoinHost(dir, name).c_str(), &st) == 0) {
+  if (host::Retry(host::Table().lstat, JoinHost(dir, name).c_str(), &st) == 0) {
     hostName = name;
+    exact = st;
     return 0;
   }
-  if (errno != ENOENT) return ErrnoToDos(errno, 53);
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return ErrnoToDos(errno, 76);
-  bool found = false;
-  while (dirent* e = readdir(d)) {
-    std::string_view n = e->d_name;
-    if (n == "." || n == ".." || !SameNoCase(n, name)) continue;
-    if (!found || n < hostName) hostName = n;
-    found = true;
-  }
-  closedir(d);
-  return found ? 0 : 53;
+  if (errno != ENOENT) return ErrnoToDos(errno, kFileNotFound);
+  return FindNoCase(dir, name, hostName);
 }
 
 }  // namespace
@@ -270,13 +224,19 @@ int LookupName(const std::string& dir, const std::string& name, std::string& hos
 // Follows one existing entry: a link only when its target stays inside the drive folder.
 // 0 with the real host path and whether it is a directory; 75 for a link leading outside (or
 // nowhere), other DOS errors from the host.
-int FollowEntry(const std::string& root, const std::string& entry, std::string& real, bool& isDir) {
+int FollowEntry(const std::string& root, const std::string& entry, std::string& real, bool& isDir,
+                const struct stat* entryStat) {
   struct stat st {};
-  if (lstat(entry.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+  if (entryStat != nullptr) {
+    st = *entryStat;
+  } else if (host::Retry(host::Table().lstat, entry.c_str(), &st) != 0) {
+    return ErrnoToDos(errno, kFileNotFound);
+  }
   if (S_ISLNK(st.st_mode)) {
     real = RealHost(entry);
-    if (real.empty() || !Inside(root, real)) return 75;
-    if (stat(real.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+    if (real.empty() || !Inside(root, real)) return kAccessDenied;
+    if (host::Retry(host::Table().stat, real.c_str(), &st) != 0)
+      return ErrnoToDos(errno, kFileNotFound);
   } else {
     real = entry;
   }
@@ -291,7 +251,7 @@ int Resolve(std::string_view path, Resolved& r, bool wildLast) {
   char letter = t.current;
   if (rest.size() >= 2 && rest[1] == ':') {
     letter = Upper(rest[0]);
-    if (letter < 'A' || letter > 'Z') return 64;
+    if (letter < 'A' || letter > 'Z') return kBadFileName;
     rest.remove_prefix(2);
   }
   r.drive = letter;
@@ -309,9 +269,9 @@ int Resolve(std::string_view path, Resolved& r, bool wildLast) {
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
     } else if (!part.empty() && part != ".") {
-      if (part.size() > 255) return 64;
+      if (part.size() > 255) return kBadFileName;
       for (unsigned char c : part) {
-        if (BadNameChar(c, wildLast && last)) return 64;
+        if (BadNameChar(c, wildLast && last)) return kBadFileName;
       }
       parts.emplace_back(part);
     }
@@ -323,13 +283,14 @@ int Resolve(std::string_view path, Resolved& r, bool wildLast) {
   r.exists = true;
   for (size_t k = 0; k < parts.size(); ++k) {
     bool last = k + 1 == parts.size();
-    if (!r.isDir) return 76;
+    if (!r.isDir) return kPathNotFound;
     std::string hostName;
+    std::optional<struct stat> exact;
     int e = (wildLast && last && parts[k].find_first_of("*?") != std::string::npos)
-                ? 53
-                : LookupName(cur, parts[k], hostName);
-    if (e == 53) {
-      if (!last) return 76;
+                ? kFileNotFound
+                : LookupName(cur, parts[k], hostName, exact);
+    if (e == kFileNotFound) {
+      if (!last) return kPathNotFound;
       r.exists = false;
       r.isDir = false;
       r.names.push_back(parts[k]);
@@ -340,7 +301,7 @@ int Resolve(std::string_view path, Resolved& r, bool wildLast) {
     if (e != 0) return e;
     std::string real;
     bool isDir = false;
-    e = FollowEntry(r.root, JoinHost(cur, hostName), real, isDir);
+    e = FollowEntry(r.root, JoinHost(cur, hostName), real, isDir, exact ? &*exact : nullptr);
     if (e != 0) return e;
     r.names.push_back(hostName);
     r.parent = cur;
@@ -403,7 +364,7 @@ char CurrentDrive() {
 }
 
 int SelectDrive(char letter) {
-  if (!DriveExists(letter)) return 68;
+  if (!DriveExists(letter)) return kNoSuchDrive;
   Drives().current = Upper(letter);
   return 0;
 }
@@ -421,7 +382,7 @@ int CurrentDirectory(char letter, std::string& path) {
 int ChangeDirectory(std::string_view path) {
   Resolved r;
   if (int e = Resolve(path, r, false); e != 0) return e;
-  if (!r.exists || !r.isDir) return 76;
+  if (!r.exists || !r.isDir) return kPathNotFound;
   Drives().cwd[r.drive - 'A'] = r.names;
   return 0;
 }
@@ -429,22 +390,27 @@ int ChangeDirectory(std::string_view path) {
 int MakeDirectory(std::string_view path) {
   Resolved r;
   if (int e = Resolve(path, r, false); e != 0) return e;
-  if (r.exists) return 75;
-  if (mkdir(r.host.c_str(), 0777) != 0) return ErrnoToDos(errno, 76);
+  if (r.exists) return kAccessDenied;
+  if (host::Retry(host::Table().mkdir, r.host.c_str(), 0777) != 0)
+    return ErrnoToDos(errno, kPathNotFound);
+  FolderChanged(r.parent, r.names.back(), true);
   return 0;
 }
 
 int RemoveDirectory(std::string_view path) {
   Resolved r;
   if (int e = Resolve(path, r, false); e != 0) return e;
-  if (!r.exists || !r.isDir) return 76;
-  if (r.names.empty()) return 75;  // the root
+  if (!r.exists || !r.isDir) return kPathNotFound;
+  if (r.names.empty()) return kAccessDenied;  // the root
   // A directory that is (or holds) a drive's current directory stays.
   const auto& cwd = Drives().cwd[r.drive - 'A'];
   if (cwd.size() >= r.names.size() && std::equal(r.names.begin(), r.names.end(), cwd.begin())) {
-    return 75;
+    return kAccessDenied;
   }
-  if (rmdir(JoinHost(r.parent, r.names.back()).c_str()) != 0) return ErrnoToDos(errno, 76);
+  if (host::Retry(host::Table().rmdir, JoinHost(r.parent, r.names.back()).c_str()) != 0) {
+    return ErrnoToDos(errno, kPathNotFound);
+  }
+  FolderChanged(r.parent, r.names.back(), false);
   return 0;
 }
 
@@ -486,7 +452,15 @@ int DosPathOfHost(std::string_view hostPath, std::string& dosPath) {
       }
     }
   }
-  if (bestDrive < 0) return 76;
+  if (bestDrive < 0) return kPathNotFound;
+  // The host spellings of the folders on the way are remembered, so that resolving the DOS path
+  // finds them without reading those folders.
+  for (size_t from = 1; real.size() > 1 && from < real.size();) {
+    size_t end = real.find('/', from);
+    if (end == std::string::npos) end = real.size();
+    KnownHostName(from == 1 ? "/" : real.substr(0, from - 1), real.substr(from, end - from));
+    from = end + 1;
+  }
   dosPath = std::string(1, static_cast<char>('A' + bestDrive)) + ":\\";
   std::string rest = UpperView(bestRest);
   std::replace(rest.begin(), rest.end(), '/', '\\');
@@ -546,7 +520,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 int FindFirst(std::string_view pattern, uint8_t attributes, DirEntry& entry) {
   Resolved r;
   if (int e = Resolve(pattern, r, true); e != 0) return e;
-  if (r.names.empty()) return 53;  // a bare root names no entry
+  if (r.names.empty()) return kFileNotFound;  // a bare root names no entry
   const std::string& last = r.names.back();
   bool wild = last.find_first_of("*?") != std::string::npos;
   bool wantDirs = (attributes & kAttrDirectory) != 0;
@@ -556,22 +530,31 @@ int FindFirst(std::string_view pattern, uint8_t attributes, DirEntry& entry) {
     entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
   };
   if (!wild) {
-    if (!r.exists) return 53;
+    if (!r.exists) return kFileNotFound;
     struct stat st {};
-    if (stat(r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
-    if (S_ISDIR(st.st_mode) && !wantDirs) return 53;
+    if (host::Retry(host::Table().stat, r.host.c_str(), &st) != 0)
+      return ErrnoToDos(errno, kFileNotFound);
+    if (S_ISDIR(st.st_mode) && !wantDirs) return kFileNotFound;
     fill(last, st);
     return 0;
   }
-  DIR* d = opendir(r.parent.c_str());
-  if (d == nullptr) return ErrnoToDos(errno, 76);
+  DIR* d = host::RetryOpenDir(r.parent.c_str());
+  if (d == nullptr) return ErrnoToDos(errno, kPathNotFound);
   std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* e = host::Table().readdir(d);
+    if (e == nullptr) {
+      error = errno;
+      break;
+    }
     std::string_view n = e->d_name;
     if (n == "." || n == ".." || !WildcardMatch(last, n)) continue;
     names.emplace_back(n);
   }
-  closedir(d);
+  host::Table().closedir(d);
+  if (error != 0) return ErrnoToDos(error, kPathNotFound);
   std::sort(names.begin(), names.end());
   for (const auto& n : names) {
     std::string real;
@@ -579,11 +562,11 @@ int FindFirst(std::string_view pattern, uint8_t attributes, DirEntry& entry) {
     if (FollowEntry(r.root, JoinHost(r.parent, n), real, isDir) != 0) continue;
     if (isDir && !wantDirs) continue;
     struct stat st {};
-    if (stat(real.c_str(), &st) != 0) continue;
+    if (host::Retry(host::Table().stat, real.c_str(), &st) != 0) continue;
     fill(n, st);
     return 0;
   }
-  return 53;
+  return kFileNotFound;
 }
 
 // ---- Version and environment

@@ -1,16 +1,11 @@
 // The DOS view of the host file system: drive letters mapped to host folders, backslash paths,
 // upper-case names, per-drive current directories, numbered open files, DOS error numbers.
 //
-// Every function returns 0 on success or a DOS error number:
-//   52 bad file number       53 file not found        54 bad file mode
-//   55 file already open     57 device I/O error      58 file already exists
-//   61 disk full             62 input past end        64 bad file name
-//   67 too many files        68 device unavailable (drive does not exist)
-//   70 permission denied (write-protected)            71 disk not ready (drive folder missing)
-//   72 disk-media error (host read error)             75 path/file access error
-//   76 path not found         7 out of memory (memory for the request cannot be had)
-// and, for requests the layer refuses itself: 50 record longer than the record length,
-// 63 negative position or record number below 1, 74 rename to another drive.
+// Every function returns 0 on success or a DOS error number, named in the table of error numbers
+// below; the layer refuses some requests itself: a record longer than the record length
+// (kRecordTooLong), a negative position or record number below 1 (kBadRecordNumber), a rename to
+// another drive (kOtherDrive).
+//
 // Host errors map as: ENOENT 53 (76 for a folder on the way), ENOTDIR 76, EACCES/EPERM/EROFS 70,
 // ENOSPC/EDQUOT/EFBIG 61, EIO 72 (a read error), ENAMETOOLONG/EINVAL/EILSEQ 64, EEXIST 58,
 // EMFILE/ENFILE 67, EBADF 52, EISDIR/ENOTEMPTY/EBUSY/ELOOP/EXDEV 75, ENXIO/ENODEV/ENOMEDIUM 71,
@@ -26,8 +21,12 @@
 // current directory), rooted ("\DATA\X.TXT" on the current drive) or relative ("X.TXT",
 // "SUB\X.TXT", "..\X.TXT"). Both '\' and '/' separate. ".." never climbs above a drive's root, so
 // no path ever leaves its drive's folder. Names are looked up case-insensitively (an exact match
-// first, then the first match in byte order of the host names); a created file where no match
-// exists gets the name as written.
+// first, then the host spelling of a host path given to DosPathOfHost when that entry still
+// exists, then the first match in byte order of the host names); a created file where no match
+// exists gets the name as written. A folder is read once for its names, which are kept while its
+// modification and change times stay the same and followed through the layer's own changes; a
+// change another program makes within two seconds of the folder's last change (the coarsest time
+// stamps file systems keep) is seen once those two seconds are over.
 //
 // Settings (environment, read when the drive table is first used or by ReloadDriveSettings):
 //   VARNO_DRIVES   drive map, "A=/media/floppy;C=/": letter '=' host folder, ';' separated.
@@ -42,6 +41,34 @@
 #include <vector>
 
 namespace platform::dos {
+
+// ---- Error numbers ------------------------------------------------------------------------------
+
+inline constexpr int kOutOfMemory = 7;       // memory for the request cannot be had
+inline constexpr int kRecordTooLong = 50;    // record longer than the record length
+inline constexpr int kBadFileNumber = 52;    // no such open file number
+inline constexpr int kFileNotFound = 53;     // file not found
+inline constexpr int kBadFileMode = 54;      // the file is not open for that access
+inline constexpr int kFileAlreadyOpen = 55;  // the file number is in use
+inline constexpr int kDeviceError = 57;      // device I/O error
+inline constexpr int kFileExists = 58;       // file already exists
+inline constexpr int kDiskFull = 61;         // disk full
+inline constexpr int kInputPastEnd = 62;     // input past end (a file shorter than it was)
+inline constexpr int kBadRecordNumber = 63;  // negative position or record number below 1
+inline constexpr int kBadFileName = 64;      // bad file name
+inline constexpr int kTooManyFiles = 67;     // too many files
+inline constexpr int kNoSuchDrive = 68;      // device unavailable: the drive does not exist
+inline constexpr int kWriteProtected = 70;   // permission denied (write-protected)
+inline constexpr int kDiskNotReady = 71;     // disk not ready: the drive's folder is missing
+inline constexpr int kDiskMediaError = 72;   // disk-media error (a host read error)
+inline constexpr int kOtherDrive = 74;       // rename to another drive
+inline constexpr int kAccessDenied = 75;     // path/file access error
+inline constexpr int kPathNotFound = 76;     // path not found
+
+// The words that say what an error number means, for every message of the programs and the
+// library that explains one: "disk full", "write-protected", ...; "DOS error N" for a number the
+// layer does not give.
+std::string ErrorText(int error);
 
 // ---- Drives and directories ---------------------------------------------------------------------
 
@@ -122,6 +149,8 @@ enum class OpenMode {
 };
 
 // File numbers 1..255 are the library's own; each maps to one open host file.
+// Nothing waits at the open (a FIFO's other end); for reading (kInput) only a regular file is
+// opened, 53 for anything else.
 int Open(int number, std::string_view path, OpenMode mode, int recordLength = 128);
 int Close(int number);
 void CloseAll();
@@ -168,7 +197,8 @@ int Seek(int number, int64_t position);
 // unspecified. A host error of such a write is reported by the next Write, WriteBuffer, Flush or
 // Close of the file; Flush, Close and every other access to the file wait until the bytes handed
 // over are written. The background writer's thread runs only when WorkerCount() > 0 and it can be
-// started; otherwise the bytes are written before WriteBuffer returns. The second form writes the
+// started, and takes only bytes past a file's first megabyte (1,048,576 bytes); otherwise the
+// bytes are written before WriteBuffer returns. The second form writes the
 // `count` bytes from `buffer[from]` on.
 int WriteBuffer(int number, std::vector<char>& buffer, size_t count);
 int WriteBuffer(int number, std::vector<char>& buffer, size_t from, size_t count);
@@ -194,8 +224,16 @@ int DeleteFile(std::string_view path);
 // Renames a file; the new name may be a bare name (it stays in the old file's folder) or a path
 // on the same drive. 58 when the new name exists, 53 when the old one does not.
 int RenameFile(std::string_view oldPath, std::string_view newPath);
-// Length of a file by name.
+// Length of a file by name (53 for a FIFO, a device or anything else that is no regular file).
 int FileSize(std::string_view path, int64_t& size);
+// Whether two paths name one file: both exist and have the same device and inode (a second name,
+// two spellings of one name, a link, two drives mapped to one folder). 0 with the answer, or the
+// DOS error of resolving a path; a path that names nothing is no file of the other.
+int SameFile(std::string_view a, std::string_view b, bool& same);
+// Whether the entry the DOS path names lies, after every symbolic link on the way and of the entry
+// itself is followed, inside the host folder the DOS path `folder` names (below it, not the
+// folder itself). False when either cannot be resolved.
+bool LiesWithin(std::string_view path, std::string_view folder);
 
 // Like RenameFile, but a file already under the new name is replaced in one step: the new name
 // names the old file or the renamed one at every moment. The new name must not be a directory

@@ -1,4 +1,5 @@
-// The DOS view's numbered files, disk space and fault injection.
+// The DOS view's numbered files: their buffers, reads and writes, views, records, flushes, and the
+// background writer.
 //
 // Each open file keeps one write buffer and one read buffer, so sequential and positioned access
 // in small pieces costs no system call per piece. The write buffer goes to the host when it is
@@ -16,12 +17,11 @@
 //
 // Background threads (the writer of WriteBuffer) run only when the program works on several
 // threads (WorkerCount() > 0) and the thread can be started; otherwise the caller does the work.
-// No exception leaves the layer: memory that cannot be had is error 7.
+// No exception leaves the layer: memory that cannot be had is kOutOfMemory.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,7 +33,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -41,6 +40,7 @@
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/ending_signals_internal.h"
+#include "platform/host_calls.h"
 #include "platform/workers.h"
 
 namespace platform::dos {
@@ -51,7 +51,8 @@ using platform::internal::EndAsTerminated;
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
-constexpr int kOutOfMemory = 7;
+// WriteBuffer hands bytes to the background writer only past this much of a file.
+constexpr int64_t kWrittenAtOnce = 1024 * 1024;
 
 // A byte buffer whose bytes are not cleared when it grows: every byte is read into before use.
 struct Bytes {
@@ -98,40 +99,9 @@ std::array<std::unique_ptr<File>, 256>& Files() {
   return files;
 }
 
-struct Fault {
-  FaultOp op;
-  long at;  // fires when the count of op reaches this
-  int error;
-};
-
-constexpr size_t kFaultOps = static_cast<size_t>(FaultOp::kThread) + 1;
-
-struct FaultState {
-  std::mutex mutex;  // threads are started (and counted) on any thread
-  std::array<long, kFaultOps> counts{};
-  std::vector<Fault> armed;
-};
-
-FaultState& Faults() {
-  static FaultState state;
-  return state;
-}
-
 File* Get(int number) {
   if (number < 1 || number > 255) return nullptr;
   return Files()[static_cast<size_t>(number)].get();
-}
-
-// Runs one request of the layer: memory that cannot be had is error 7, and no exception leaves.
-template <typename Body>
-int Guarded(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  } catch (...) {
-    return 57;
-  }
 }
 
 // A write past the process's file size limit raises SIGXFSZ, whose default action ends the
@@ -148,12 +118,12 @@ void OnFileSizeLimit(int sig, siginfo_t* info, void*) {
 int WriteAll(int fd, const char* p, size_t n, int64_t position) {
   size_t done = 0;
   while (done < n) {
-    ssize_t w =
-        pwrite(fd, p + done, n - done, static_cast<off_t>(position + static_cast<int64_t>(done)));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoToDos(errno, 57);
-    }
+    const ssize_t w =
+        host::Retry(host::Table().pwrite, fd, static_cast<const void*>(p + done), n - done,
+                    static_cast<off_t>(position + static_cast<int64_t>(done)));
+    if (w < 0) return ErrnoToDos(errno, kDeviceError);
+    // A host that takes none of the bytes and names no error would be asked forever.
+    if (w == 0) return kDeviceError;
     done += static_cast<size_t>(w);
   }
   return 0;
@@ -363,21 +333,19 @@ int DoRead(File& f, int64_t position, char* out, size_t count, size_t& got) {
       continue;
     }
     if (count - got >= kBufferSize) {
-      ssize_t n = pread(f.fd, out + got, count - got, static_cast<off_t>(at));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return ErrnoToDos(errno, 72);
-      }
+      const ssize_t n = host::Retry(host::Table().pread, f.fd, static_cast<void*>(out + got),
+                                    count - got, static_cast<off_t>(at));
+      if (n < 0) return ErrnoToDos(errno, kDiskMediaError);
       if (n == 0) break;
       got += static_cast<size_t>(n);
       continue;
     }
     f.rbuf.resize(kBufferSize);
-    ssize_t n = pread(f.fd, f.rbuf.data(), kBufferSize, static_cast<off_t>(at));
+    const ssize_t n = host::Retry(host::Table().pread, f.fd, static_cast<void*>(f.rbuf.data()),
+                                  kBufferSize, static_cast<off_t>(at));
     if (n < 0) {
-      if (errno == EINTR) continue;
       f.rlen = 0;
-      return ErrnoToDos(errno, 72);
+      return ErrnoToDos(errno, kDiskMediaError);
     }
     f.rpos = at;
     f.rlen = static_cast<size_t>(n);
@@ -391,12 +359,10 @@ int DoRead(File& f, int64_t position, char* out, size_t count, size_t& got) {
 int ReadFull(int fd, char* out, size_t count, int64_t position, size_t& got) {
   got = 0;
   while (got < count) {
-    ssize_t n =
-        pread(fd, out + got, count - got, static_cast<off_t>(position + static_cast<int64_t>(got)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoToDos(errno, 72);
-    }
+    const ssize_t n =
+        host::Retry(host::Table().pread, fd, static_cast<void*>(out + got), count - got,
+                    static_cast<off_t>(position + static_cast<int64_t>(got)));
+    if (n < 0) return ErrnoToDos(errno, kDiskMediaError);
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
@@ -413,7 +379,7 @@ int DoView(File& f, int64_t from, size_t count, const char*& data, size_t& got) 
   if (end > have) {
     // No more room than the file has bytes.
     struct stat st {};
-    if (fstat(f.fd, &st) != 0) return ErrnoToDos(errno, 72);
+    if (host::Retry(host::Table().fstat, f.fd, &st) != 0) return ErrnoToDos(errno, kDiskMediaError);
     end = std::max(pos, std::min(end, static_cast<int64_t>(st.st_size)));
   }
   if (!f.sequential) {
@@ -447,43 +413,17 @@ int DoView(File& f, int64_t from, size_t count, const char*& data, size_t& got) 
   return 0;
 }
 
-struct SpaceOverride {
-  bool registers = false;  // answer `figures` as they are
-  DiskFree figures;
-  uint64_t freeBytes = 0;
-  uint64_t totalBytes = 0;
-};
-
-std::array<std::optional<SpaceOverride>, 26>& SpaceOverrides() {
-  static std::array<std::optional<SpaceOverride>, 26> overrides;
-  return overrides;
-}
-
 }  // namespace
 
 namespace internal {
-
-int CountOp(FaultOp op) {
-  FaultState& f = Faults();
-  std::lock_guard<std::mutex> lock(f.mutex);
-  long n = ++f.counts[static_cast<size_t>(op)];
-  for (auto it = f.armed.begin(); it != f.armed.end(); ++it) {
-    if (it->op == op && it->at == n) {
-      int error = it->error;
-      f.armed.erase(it);
-      return error;
-    }
-  }
-  return 0;
-}
 
 // The start of every read (op kRead) or write (op kWrite) of file `number`: an injected fault of
 // that kind, no such file (52) or a file not open for it (54); 0 with f the file.
 int Access(int number, FaultOp op, File*& f) {
   if (int e = CountOp(op); e != 0) return e;
   f = Get(number);
-  if (f == nullptr) return 52;
-  return (op == FaultOp::kRead ? CanRead(*f) : CanWrite(*f)) ? 0 : 54;
+  if (f == nullptr) return kBadFileNumber;
+  return (op == FaultOp::kRead ? CanRead(*f) : CanWrite(*f)) ? 0 : kBadFileMode;
 }
 
 int HostDescriptor(int number) {
@@ -512,14 +452,15 @@ void CatchFileSizeLimit() {
 int Open(int number, std::string_view path, OpenMode mode, int recordLength) {
   return Guarded([&] {
     if (int e = CountOp(FaultOp::kOpen); e != 0) return e;
-    if (number < 1 || number > 255) return 52;
-    if (Get(number) != nullptr) return 55;
-    if (mode == OpenMode::kRandom && recordLength < 1) return 54;
+    if (number < 1 || number > 255) return kBadFileNumber;
+    if (Get(number) != nullptr) return kFileAlreadyOpen;
+    if (mode == OpenMode::kRandom && recordLength < 1) return kBadFileMode;
     Resolved r;
     if (int e = Resolve(path, r, false); e != 0) return e;
-    if (r.exists && r.isDir) return 75;
-    if (!r.exists && mode == OpenMode::kInput) return 53;
-    int flags = O_CLOEXEC | O_NOFOLLOW;
+    if (r.exists && r.isDir) return kAccessDenied;
+    if (!r.exists && mode == OpenMode::kInput) return kFileNotFound;
+    // Without blocking: a FIFO or a device under the name must not hold the program up.
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     switch (mode) {
       case OpenMode::kInput:
         flags |= O_RDONLY;
@@ -537,13 +478,21 @@ int Open(int number, std::string_view path, OpenMode mode, int recordLength) {
     }
     if (mode != OpenMode::kInput) CatchFileSizeLimit();
     auto f = std::make_unique<File>();
-    int fd = ::open(r.host.c_str(), flags, 0666);
-    if (fd < 0) return ErrnoToDos(errno, 53);
+    const int fd = host::Retry(host::Table().open, r.host.c_str(), flags, mode_t{0666});
+    if (fd < 0) return ErrnoToDos(errno, kFileNotFound);
+    if (!r.exists) FolderChanged(r.parent, r.names.back(), true);
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
-      int e = ErrnoToDos(errno, 57);
-      ::close(fd);
+    if (host::Retry(host::Table().fstat, fd, &st) != 0) {
+      int e = ErrnoToDos(errno, kDeviceError);
+      host::Table().close(fd);
       return e;
+    }
+    // Only a regular file is read (a FIFO or a device is no file to read); the file's own reads
+    // and writes block as usual.
+    if ((mode == OpenMode::kInput && !S_ISREG(st.st_mode)) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      host::Table().close(fd);
+      return kFileNotFound;
     }
     f->fd = fd;
     f->mode = mode;
@@ -559,11 +508,13 @@ namespace {
 
 int CloseFile(int number) {
   int injected = CountOp(FaultOp::kClose);
-  if (number < 1 || number > 255) return injected != 0 ? injected : 52;
+  if (number < 1 || number > 255) return injected != 0 ? injected : kBadFileNumber;
   auto& slot = Files()[static_cast<size_t>(number)];
   if (!slot) return injected;
   int e = WriteBack(*slot);
-  if (::close(slot->fd) != 0 && e == 0) e = ErrnoToDos(errno, 57);
+  // A close broken off by an interrupt has freed the descriptor all the same: not repeated.
+  if (host::Table().close(slot->fd) != 0 && errno != EINTR && e == 0)
+    e = ErrnoToDos(errno, kDeviceError);
   slot.reset();
   return injected != 0 ? injected : e;
 }
@@ -589,7 +540,7 @@ int ReadAt(int number, int64_t position, void* buffer, size_t count, size_t& got
   return Guarded([&] {
     File* f = nullptr;
     if (int e = Access(number, FaultOp::kRead, f); e != 0) return e;
-    if (position < 0) return 63;
+    if (position < 0) return kBadRecordNumber;
     return DoRead(*f, position, static_cast<char*>(buffer), count, got);
   });
 }
@@ -598,7 +549,7 @@ int WriteAt(int number, int64_t position, std::string_view bytes) {
   return Guarded([&] {
     File* f = nullptr;
     if (int e = Access(number, FaultOp::kWrite, f); e != 0) return e;
-    if (position < 0) return 63;
+    if (position < 0) return kBadRecordNumber;
     return DoWrite(*f, position, bytes);
   });
 }
@@ -629,9 +580,9 @@ int ReadView(int number, int64_t from, size_t count, const char*& data, size_t& 
   return Guarded([&] {
     if (int e = CountOp(FaultOp::kRead); e != 0) return e;
     File* f = Get(number);
-    if (f == nullptr) return 52;
-    if (f->mode != OpenMode::kInput) return 54;
-    if (from < 0 || from > f->position) return 63;
+    if (f == nullptr) return kBadFileNumber;
+    if (f->mode != OpenMode::kInput) return kBadFileMode;
+    if (from < 0 || from > f->position) return kBadRecordNumber;
     return DoView(*f, from, count, data, got);
   });
 }
@@ -641,14 +592,15 @@ int HoldView(int number, int64_t position, size_t count, HeldView& view) {
   return Guarded([&] {
     File* f = nullptr;
     if (int e = Access(number, FaultOp::kRead, f); e != 0) return e;
-    if (position < 0) return 63;
+    if (position < 0) return kBadRecordNumber;
     Settle(*f);
     if (!f->wbuf.empty()) {
       if (int e = WriteBack(*f); e != 0) return e;
     }
     // No more room than the file has bytes there.
     struct stat st {};
-    if (fstat(f->fd, &st) != 0) return ErrnoToDos(errno, 72);
+    if (host::Retry(host::Table().fstat, f->fd, &st) != 0)
+      return ErrnoToDos(errno, kDiskMediaError);
     const int64_t size = static_cast<int64_t>(st.st_size);
     const int64_t end = std::max(position, std::min(position + static_cast<int64_t>(count), size));
     const size_t want = static_cast<size_t>(end - position);
@@ -672,8 +624,8 @@ void ReleaseView(HeldView& view) {
 
 int Seek(int number, int64_t position) {
   File* f = Get(number);
-  if (f == nullptr) return 52;
-  if (position < 0) return 63;
+  if (f == nullptr) return kBadFileNumber;
+  if (position < 0) return kBadRecordNumber;
   f->position = position;
   return 0;
 }
@@ -686,7 +638,7 @@ int WriteBuffer(int number, std::vector<char>& buffer, size_t from, size_t count
   return Guarded([&] {
     File* f = nullptr;
     if (int e = Access(number, FaultOp::kWrite, f); e != 0) return e;
-    if (from > buffer.size() || count > buffer.size() - from) return 63;
+    if (from > buffer.size() || count > buffer.size() - from) return kBadRecordNumber;
     if (f->writeError != 0) return f->writeError;
     if (f->background) {
       if (int e = Background().LateError(*f); e != 0) {
@@ -701,7 +653,9 @@ int WriteBuffer(int number, std::vector<char>& buffer, size_t from, size_t count
     if (!f->wbuf.empty()) {
       if (int e = WriteBack(*f); e != 0) return e;
     }
-    if (Background().Available()) {
+    // The first bytes of a file are written at once: a small file is written before a thread
+    // could be started for it.
+    if ((f->background || end > kWrittenAtOnce) && Background().Available()) {
       f->background = true;
       if (int e = Background().HandOver(*f, buffer, from, count, f->position); e != 0) return e;
     } else if (int e = WriteAll(f->fd, buffer.data() + from, count, f->position); e != 0) {
@@ -720,7 +674,7 @@ int ReadRecord(int number, int64_t record, std::string& bytes) {
   return Guarded([&] {
     File* f = nullptr;
     if (int e = Access(number, FaultOp::kRead, f); e != 0) return e;
-    if (record < 1) return 63;
+    if (record < 1) return kBadRecordNumber;
     bytes.assign(static_cast<size_t>(f->recordLength), '\0');
     size_t got = 0;
     int e = DoRead(*f, (record - 1) * f->recordLength, bytes.data(), bytes.size(), got);
@@ -733,8 +687,8 @@ int WriteRecord(int number, int64_t record, std::string_view bytes) {
   return Guarded([&] {
     File* f = nullptr;
     if (int e = Access(number, FaultOp::kWrite, f); e != 0) return e;
-    if (record < 1) return 63;
-    if (bytes.size() > static_cast<size_t>(f->recordLength)) return 50;
+    if (record < 1) return kBadRecordNumber;
+    if (bytes.size() > static_cast<size_t>(f->recordLength)) return kRecordTooLong;
     std::string padded(bytes);
     padded.resize(static_cast<size_t>(f->recordLength), '\0');
     return DoWrite(*f, (record - 1) * f->recordLength, padded);
@@ -743,7 +697,7 @@ int WriteRecord(int number, int64_t record, std::string_view bytes) {
 
 int Length(int number, int64_t& length) {
   File* f = Get(number);
-  if (f == nullptr) return 52;
+  if (f == nullptr) return kBadFileNumber;
   length = f->size;
   return 0;
 }
@@ -752,7 +706,7 @@ int Flush(int number) {
   return Guarded([&] {
     int injected = CountOp(FaultOp::kFlush);
     File* f = Get(number);
-    if (f == nullptr) return injected != 0 ? injected : 52;
+    if (f == nullptr) return injected != 0 ? injected : kBadFileNumber;
     if (injected != 0) {
       // As a failed write-back: the buffered bytes are lost and the error stays with the file.
       Settle(*f);
@@ -763,12 +717,9 @@ int Flush(int number) {
     if (int e = WriteBack(*f); e != 0) return e;
     if (!CanWrite(*f)) return 0;
     // What was written reaches stable storage; a host that cannot make it so has lost it.
-    int r = 0;
-    do {
-      r = ::fsync(f->fd);
-    } while (r != 0 && errno == EINTR);
+    const int r = host::Retry(host::Table().fsync, f->fd);
     if (r != 0 && errno != EINVAL && errno != EROFS) {
-      f->writeError = ErrnoToDos(errno, 57);
+      f->writeError = ErrnoToDos(errno, kDeviceError);
       return f->writeError;
     }
     return 0;
@@ -778,337 +729,14 @@ int Flush(int number) {
 int StampOf(int number, FileStamp& stamp) {
   return Guarded([&] {
     File* f = Get(number);
-    if (f == nullptr) return 52;
+    if (f == nullptr) return kBadFileNumber;
     Settle(*f);
     struct stat st {};
-    if (fstat(f->fd, &st) != 0) return ErrnoToDos(errno, 57);
+    if (host::Retry(host::Table().fstat, f->fd, &st) != 0) return ErrnoToDos(errno, kDeviceError);
     stamp.size = static_cast<int64_t>(st.st_size);
     stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     return 0;
   });
-}
-
-int DeleteFile(std::string_view path) {
-  return Guarded([&] {
-    Resolved r;
-    if (int e = Resolve(path, r, false); e != 0) return e;
-    if (!r.exists) return 53;
-    if (r.isDir) return 75;
-    if (unlink(JoinHost(r.parent, r.names.back()).c_str()) != 0) return ErrnoToDos(errno, 53);
-    return 0;
-  });
-}
-
-namespace {
-
-// The host entries of a rename or link from oldPath to newPath (a bare new name stays in the old
-// file's folder): 0 with src, dst and whether dst exists (as another entry, or as the same one
-// spelled otherwise: sameEntry), or the DOS error.
-struct EntryPair {
-  std::string src, dst;
-  bool exists = false;
-  bool isDir = false;
-  bool sameEntry = false;
-};
-int ResolvePair(std::string_view oldPath, std::string_view newPath, EntryPair& pair) {
-  Resolved from;
-  if (int e = Resolve(oldPath, from, false); e != 0) return e;
-  if (!from.exists || from.names.empty()) return 53;
-  Resolved to;
-  if (newPath.find_first_of("\\/:") == std::string_view::npos) {
-    std::string canon = CanonicalOf(from.drive, from.names);
-    canon.resize(canon.rfind('\\') + 1);
-    canon += newPath;
-    if (int e = Resolve(canon, to, false); e != 0) return e;
-  } else {
-    if (int e = Resolve(newPath, to, false); e != 0) return e;
-  }
-  if (to.drive != from.drive) return 74;
-  if (to.names.empty()) return 58;
-  pair.src = JoinHost(from.parent, from.names.back());
-  pair.dst = JoinHost(to.parent, to.names.back());
-  // The same entry under another spelling of its name is a change of case, not a clash.
-  pair.sameEntry = to.exists && to.parent == from.parent && to.names.back() == from.names.back();
-  pair.exists = to.exists && !pair.sameEntry;
-  pair.isDir = to.exists && to.isDir;
-  if (pair.sameEntry) {
-    pair.dst = JoinHost(to.parent, std::string(newPath.substr(newPath.find_last_of("\\/:") + 1)));
-  }
-  return 0;
-}
-
-}  // namespace
-
-namespace {
-
-// A rename of the entry at oldPath to newPath; `over` lets it take the place of a file that
-// stands under the new name (never of a folder).
-int RenameEntry(std::string_view oldPath, std::string_view newPath, bool over) {
-  return Guarded([&] {
-    if (int e = CountOp(FaultOp::kRename); e != 0) return e;
-    EntryPair pair;
-    if (int e = ResolvePair(oldPath, newPath, pair); e != 0) return e;
-    if (pair.exists && !over) return 58;
-    if (pair.exists && pair.isDir) return 75;
-    if (::rename(pair.src.c_str(), pair.dst.c_str()) != 0) return ErrnoToDos(errno, 53);
-    return 0;
-  });
-}
-
-}  // namespace
-
-int RenameFile(std::string_view oldPath, std::string_view newPath) {
-  return RenameEntry(oldPath, newPath, false);
-}
-
-int RenameOver(std::string_view oldPath, std::string_view newPath) {
-  return RenameEntry(oldPath, newPath, true);
-}
-
-int LinkFile(std::string_view existingPath, std::string_view newPath) {
-  return Guarded([&] {
-    if (int e = CountOp(FaultOp::kLink); e != 0) return e;
-    EntryPair pair;
-    if (int e = ResolvePair(existingPath, newPath, pair); e != 0) return e;
-    if (pair.exists || pair.sameEntry) return 58;
-    if (::linkat(AT_FDCWD, pair.src.c_str(), AT_FDCWD, pair.dst.c_str(), 0) != 0) {
-      switch (errno) {
-        case EPERM:
-        case EOPNOTSUPP:
-        case EMLINK:
-        case ENOSYS:
-        case EXDEV:
-          return 75;
-        default:
-          return ErrnoToDos(errno, 53);
-      }
-    }
-    return 0;
-  });
-}
-
-int EntryName(std::string_view path, std::string& hostName) {
-  return Guarded([&] {
-    if (int e = CountOp(FaultOp::kLookup); e != 0) return e;
-    Resolved r;
-    if (int e = Resolve(path, r, false); e != 0) return e;
-    if (!r.exists) return 53;
-    if (r.names.empty()) return 75;  // a root has no entry
-    hostName = r.names.back();
-    return 0;
-  });
-}
-
-int FlushFolder(std::string_view path) {
-  return Guarded([&] {
-    if (int e = CountOp(FaultOp::kFlush); e != 0) return e;
-    Resolved r;
-    if (int e = Resolve(path, r, false); e != 0) return e;
-    if (!r.exists || !r.isDir) return 76;
-    const int fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return ErrnoToDos(errno, 76);
-    int result = 0;
-    do {
-      result = ::fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    // A file system that keeps no folder on stable storage (EINVAL) has nothing to put there.
-    const int e = result != 0 && errno != EINVAL && errno != EROFS ? ErrnoToDos(errno, 57) : 0;
-    ::close(fd);
-    return e;
-  });
-}
-
-// ---- The scratch file
-// ----------------------------------------------------------------------------
-
-namespace {
-
-// Read by the signal handlers: the host path, the file it named when it was set, and whether it
-// names a file to delete.
-char g_scratch[PATH_MAX + 1];
-dev_t g_scratchDevice = 0;
-ino_t g_scratchInode = 0;
-volatile sig_atomic_t g_scratchSet = 0;
-
-// Deletes the scratch file, but only while its name still names the file this program made: a
-// file another program has put under that name meanwhile is that program's. Safe in a signal
-// handler.
-void UnlinkScratch() {
-  struct stat st {};
-  if (::lstat(g_scratch, &st) != 0) return;
-  if (st.st_dev != g_scratchDevice || st.st_ino != g_scratchInode) return;
-  ::unlink(g_scratch);
-}
-constexpr int kScratchSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction g_before[std::size(kScratchSignals)];
-
-void OnScratchSignal(int sig) {
-  const int savedErrno = errno;
-  if (g_scratchSet != 0) {
-    g_scratchSet = 0;
-    UnlinkScratch();
-  }
-  // The action the program had before takes the signal once this handler returns (it is held
-  // back until then): the terminal is given back and the program ends as it would have.
-  for (size_t i = 0; i < std::size(kScratchSignals); ++i) {
-    if (kScratchSignals[i] == sig) sigaction(sig, &g_before[i], nullptr);
-  }
-  raise(sig);
-  errno = savedErrno;
-}
-
-// Puts the handler in front of each signal's action, unless it is there already or the signal is
-// ignored (a program started to ignore a signal keeps ignoring it).
-void InstallScratchHandlers() {
-  for (size_t i = 0; i < std::size(kScratchSignals); ++i) {
-    const int sig = kScratchSignals[i];
-    struct sigaction now {};
-    if (sigaction(sig, nullptr, &now) != 0) continue;
-    if (!(now.sa_flags & SA_SIGINFO) &&
-        (now.sa_handler == SIG_IGN || now.sa_handler == OnScratchSignal)) {
-      continue;
-    }
-    g_before[i] = now;
-    struct sigaction mine {};
-    mine.sa_handler = OnScratchSignal;
-    sigfillset(&mine.sa_mask);
-    sigaction(sig, &mine, nullptr);
-  }
-}
-
-}  // namespace
-
-int SetScratchFile(std::string_view path) {
-  return Guarded([&] {
-    Resolved r;
-    if (int e = Resolve(path, r, false); e != 0) return e;
-    if (r.names.empty()) return 75;
-    const std::string host = JoinHost(r.parent, r.names.back());
-    if (host.size() > PATH_MAX) return 64;
-    g_scratchSet = 0;
-    struct stat st {};
-    if (::lstat(host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
-    std::memcpy(g_scratch, host.c_str(), host.size() + 1);
-    g_scratchDevice = st.st_dev;
-    g_scratchInode = st.st_ino;
-    InstallScratchHandlers();
-    g_scratchSet = 1;
-    return 0;
-  });
-}
-
-void KeepScratchFile() {
-  g_scratchSet = 0;
-}
-
-void RemoveScratchFile() {
-  if (g_scratchSet == 0) return;
-  g_scratchSet = 0;
-  UnlinkScratch();
-}
-
-int FileSize(std::string_view path, int64_t& size) {
-  return Guarded([&] {
-    Resolved r;
-    if (int e = Resolve(path, r, false); e != 0) return e;
-    if (!r.exists || r.isDir) return 53;
-    struct stat st {};
-    if (stat(r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
-    size = static_cast<int64_t>(st.st_size);
-    return 0;
-  });
-}
-
-// ---- Disk space
-// ----------------------------------------------------------------------------------
-
-DiskFree DiskFreeFromBytes(uint64_t freeBytes, uint64_t totalBytes) {
-  // The smallest cluster that keeps the free count within 16 bits: the figure DOS reports is
-  // then within one cluster of the host's (a cluster is at most 1/65535 of the free space).
-  DiskFree d;
-  uint64_t bytesPerSector = 512;
-  uint64_t sectors = (freeBytes + 65535 * bytesPerSector - 1) / (65535 * bytesPerSector);
-  while (sectors > 65535 && bytesPerSector < 32768) {
-    bytesPerSector *= 2;
-    sectors = (freeBytes + 65535 * bytesPerSector - 1) / (65535 * bytesPerSector);
-  }
-  sectors = std::clamp<uint64_t>(sectors, 1, 65535);
-  uint64_t cluster = sectors * bytesPerSector;
-  d.bytesPerSector = static_cast<uint16_t>(bytesPerSector);
-  d.sectorsPerCluster = static_cast<uint16_t>(sectors);
-  d.freeClusters = static_cast<uint16_t>(std::min<uint64_t>(freeBytes / cluster, 65535));
-  d.totalClusters = static_cast<uint16_t>(std::min<uint64_t>(totalBytes / cluster, 65535));
-  return d;
-}
-
-int DiskSpace(char letter, DiskFree& free) {
-  return Guarded([&] {
-    if (letter == 0) letter = CurrentDrive();
-    letter = Upper(letter);
-    if (!DriveExists(letter)) return 68;
-    if (const auto& o = SpaceOverrides()[static_cast<size_t>(letter - 'A')]; o) {
-      free = o->registers ? o->figures : DiskFreeFromBytes(o->freeBytes, o->totalBytes);
-      return 0;
-    }
-    std::string root;
-    if (int e = DriveRoot(letter, root); e != 0) return e;
-    struct statvfs vfs {};
-    if (statvfs(root.c_str(), &vfs) != 0) return ErrnoToDos(errno, 71);
-    uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
-    free = DiskFreeFromBytes(static_cast<uint64_t>(vfs.f_bavail) * unit,
-                             static_cast<uint64_t>(vfs.f_blocks) * unit);
-    return 0;
-  });
-}
-
-void SetHostSpace(char letter, uint64_t freeBytes, uint64_t totalBytes) {
-  letter = Upper(letter);
-  if (letter < 'A' || letter > 'Z') return;
-  SpaceOverride o;
-  o.freeBytes = freeBytes;
-  o.totalBytes = totalBytes;
-  SpaceOverrides()[static_cast<size_t>(letter - 'A')] = o;
-}
-
-void SetDiskFreeRegisters(char letter, const DiskFree& registers) {
-  letter = Upper(letter);
-  if (letter < 'A' || letter > 'Z') return;
-  SpaceOverride o;
-  o.registers = true;
-  o.figures = registers;
-  SpaceOverrides()[static_cast<size_t>(letter - 'A')] = o;
-}
-
-void ClearDiskSpaceOverrides() {
-  for (auto& o : SpaceOverrides()) o.reset();
-}
-
-// ---- Fault injection
-// -----------------------------------------------------------------------------
-
-void InjectFault(FaultOp op, long n, int error) {
-  FaultState& f = Faults();
-  std::lock_guard<std::mutex> lock(f.mutex);
-  // Counting starts afresh; faults armed earlier keep their place in the sequence.
-  for (auto& armed : f.armed) armed.at -= f.counts[static_cast<size_t>(armed.op)];
-  f.counts.fill(0);
-  try {
-    if (n >= 1 && error != 0) f.armed.push_back(Fault{op, n, error});
-  } catch (const std::bad_alloc&) {
-  }
-}
-
-void ClearFaults() {
-  FaultState& f = Faults();
-  std::lock_guard<std::mutex> lock(f.mutex);
-  f.armed.clear();
-  f.counts.fill(0);
-}
-
-long OperationCount(FaultOp op) {
-  FaultState& f = Faults();
-  std::lock_guard<std::mutex> lock(f.mutex);
-  return f.counts[static_cast<size_t>(op)];
 }
 
 }  // namespace platform::dos

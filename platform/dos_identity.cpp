@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/host_calls.h"
 
 namespace platform::dos {
 
@@ -29,9 +30,10 @@ int g_lockedFolder = -1;
 int StatFile(std::string_view path, struct stat& st, std::string& host) {
   Resolved r;
   if (int e = Resolve(path, r, false); e != 0) return e;
-  if (!r.exists) return 53;
-  if (r.isDir) return 75;
-  if (::stat(r.host.c_str(), &st) != 0) return ErrnoToDos(errno, 53);
+  if (!r.exists) return kFileNotFound;
+  if (r.isDir) return kAccessDenied;
+  if (host::Retry(host::Table().stat, r.host.c_str(), &st) != 0)
+    return ErrnoToDos(errno, kFileNotFound);
   host = r.host;
   return 0;
 }
@@ -40,9 +42,9 @@ int StatFile(std::string_view path, struct stat& st, std::string& host) {
 
 int IdentityOf(int number, FileIdentity& identity) {
   const int fd = HostDescriptor(number);
-  if (fd < 0) return 52;
+  if (fd < 0) return kBadFileNumber;
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return ErrnoToDos(errno, 57);
+  if (host::Retry(host::Table().fstat, fd, &st) != 0) return ErrnoToDos(errno, kDeviceError);
   identity = IdentityFrom(st);
   return 0;
 }
@@ -60,33 +62,31 @@ int TryLockFolder(std::string_view path, bool& busy, bool& locked) {
   locked = false;
   Resolved r;
   if (int e = Resolve(path, r, false); e != 0) return e;
-  if (!r.exists || !r.isDir) return 76;
+  if (!r.exists || !r.isDir) return kPathNotFound;
   UnlockFolder();
-  const int fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return ErrnoToDos(errno, 76);
-  int result = 0;
-  do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
+  const int fd = host::Retry(host::Table().open, r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC,
+                             mode_t{0});
+  if (fd < 0) return ErrnoToDos(errno, kPathNotFound);
+  const int result = host::Retry(host::Table().flock, fd, LOCK_EX | LOCK_NB);
   if (result == 0) {
     g_lockedFolder = fd;
     locked = true;
     return 0;
   }
   const int err = errno;
-  ::close(fd);
+  host::Table().close(fd);
   if (err == EWOULDBLOCK) {
     busy = true;
     return 0;
   }
   // A file system without locks (ENOLCK, EOPNOTSUPP, EINVAL on some network file systems).
   if (err == ENOLCK || err == EOPNOTSUPP || err == EINVAL) return 0;
-  return ErrnoToDos(err, 76);
+  return ErrnoToDos(err, kPathNotFound);
 }
 
 void UnlockFolder() {
   if (g_lockedFolder < 0) return;
-  ::close(g_lockedFolder);  // closing the only descriptor lets the lock go
+  host::Table().close(g_lockedFolder);  // closing the only descriptor lets the lock go
   g_lockedFolder = -1;
 }
 
@@ -94,31 +94,35 @@ int CheckWritable(std::string_view path) {
   struct stat st {};
   std::string host;
   if (int e = StatFile(path, st, host); e != 0) return e;
-  if ((st.st_mode & 0222) == 0) return 70;
-  if (::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) {
-    return errno == ENOENT ? 53 : 70;
-  }
+  if ((st.st_mode & 0222) == 0) return kWriteProtected;
+  // Refused is write-protected; a host that cannot answer says why.
+  if (host::Retry(host::Table().access, host.c_str(), W_OK) != 0)
+    return ErrnoToDos(errno, kFileNotFound);
   return 0;
 }
 
 int CopyRights(int model, int number) {
   const int from = HostDescriptor(model);
   const int to = HostDescriptor(number);
-  if (from < 0 || to < 0) return 52;
+  if (from < 0 || to < 0) return kBadFileNumber;
   struct stat want {};
   struct stat now {};
-  if (::fstat(from, &want) != 0 || ::fstat(to, &now) != 0) return ErrnoToDos(errno, 57);
+  if (host::Retry(host::Table().fstat, from, &want) != 0 ||
+      host::Retry(host::Table().fstat, to, &now) != 0) {
+    return ErrnoToDos(errno, kDeviceError);
+  }
   // The owner only where the program may give it (a program run by the superuser); the group
   // also where the owner may (one of the owner's groups). Refusals leave the file as it is.
   if (now.st_uid != want.st_uid || now.st_gid != want.st_gid) {
-    if (::fchown(to, want.st_uid, want.st_gid) != 0 && now.st_gid != want.st_gid) {
-      (void)::fchown(to, static_cast<uid_t>(-1), want.st_gid);
+    if (host::Retry(host::Table().fchown, to, want.st_uid, want.st_gid) != 0 &&
+        now.st_gid != want.st_gid) {
+      (void)host::Retry(host::Table().fchown, to, static_cast<uid_t>(-1), want.st_gid);
     }
-    if (::fstat(to, &now) != 0) return ErrnoToDos(errno, 57);
+    if (host::Retry(host::Table().fstat, to, &now) != 0) return ErrnoToDos(errno, kDeviceError);
   }
   const bool sameOwners = now.st_uid == want.st_uid && now.st_gid == want.st_gid;
   const mode_t mode = want.st_mode & (sameOwners ? 07777 : 0777);
-  if (::fchmod(to, mode) != 0) return ErrnoToDos(errno, 70);
+  if (host::Retry(host::Table().fchmod, to, mode) != 0) return ErrnoToDos(errno, kWriteProtected);
   return 0;
 }
 

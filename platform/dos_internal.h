@@ -1,7 +1,10 @@
 // Internals shared by the DOS view's source files (not for the library).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,10 +49,35 @@ std::string LexicalHost(std::string_view path);
 std::string RealHost(const std::string& path);
 bool Inside(const std::string& root, const std::string& path);
 std::string JoinHost(const std::string& dir, const std::string& name);
-int FollowEntry(const std::string& root, const std::string& entry, std::string& real, bool& isDir);
+// Follows one existing entry (`entryStat`: its lstat when the caller has it).
+int FollowEntry(const std::string& root, const std::string& entry, std::string& real, bool& isDir,
+                const struct stat* entryStat = nullptr);
+
+// The folder tables of dos_folders.cpp. FindNoCase: the host name a name has in a host folder
+// without regard to case (the first in byte order), 0, 53 when there is none, or the DOS error.
+int FindNoCase(const std::string& dir, const std::string& name, std::string& hostName);
+// A host spelling of an entry of a folder, tried before the folder is read.
+void KnownHostName(const std::string& dir, const std::string& name);
+// The layer made or removed the entry `name` in the host folder `dir` (its table follows).
+void FolderChanged(const std::string& dir, const std::string& name, bool added);
+// Drops every folder table.
+void ForgetFolders();
 
 // The host descriptor of an open file number (its pending writes settled), -1 when none is open.
 int HostDescriptor(int number);
+
+// Runs one request of the file layer: memory that cannot be had is out of memory (kOutOfMemory),
+// and no exception leaves.
+template <typename Body>
+int Guarded(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  } catch (...) {
+    return kDeviceError;
+  }
+}
 
 // Counts one operation for the fault injection; the DOS error of a fault armed for it, else 0.
 // Safe on any thread.

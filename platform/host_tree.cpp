@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/dos_internal.h"
+#include "platform/host_calls.h"
 #include "platform/terminal.h"
 
 namespace platform::host_tree {
@@ -23,7 +24,7 @@ using dos::FaultOp;
 using dos::internal::CountOp;
 
 int Dos(int err) {
-  return dos::internal::ErrnoToDos(err, 53);
+  return dos::internal::ErrnoToDos(err, dos::kFileNotFound);
 }
 
 int64_t Nanoseconds(const struct timespec& t) {
@@ -37,7 +38,7 @@ struct Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   ~Fd() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) host::Table().close(fd);
   }
 };
 
@@ -60,11 +61,9 @@ EntryKind KindOf(mode_t mode) {
 
 int WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Dos(errno);
-    }
+    const ssize_t n = host::Retry(host::Table().write, fd, static_cast<const void*>(data), size);
+    if (n < 0) return Dos(errno);
+    if (n == 0) return dos::kDeviceError;  // a host that takes no byte would be asked forever
     data += n;
     size -= static_cast<size_t>(n);
   }
@@ -87,10 +86,12 @@ int StartNewFile(const std::string& path, NewFile& file) {
   const std::string folder = FolderOf(path);
   file.scratch = folder + "/.pagemend-" + std::to_string(::getpid()) + "-" +
                  std::to_string(scratchCount.fetch_add(1));
-  file.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  file.fd = host::Retry(host::Table().open, folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                        mode_t{0644});
   file.unnamed = file.fd >= 0;
   if (file.fd < 0) {
-    file.fd = ::open(file.scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    file.fd = host::Retry(host::Table().open, file.scratch.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t{0644});
     if (file.fd < 0) return Dos(errno);
   }
   return 0;
@@ -101,14 +102,18 @@ int FinishNewFile(NewFile& file, int error) {
   if (error == 0) error = CountOp(FaultOp::kRename);
   if (error == 0 && file.unnamed) {
     const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.scratch.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (host::Retry(host::Table().link, self.c_str(), file.scratch.c_str(), AT_SYMLINK_FOLLOW) !=
+        0) {
       error = Dos(errno);
     }
   }
-  if (::close(file.fd) != 0 && error == 0) error = Dos(errno);
+  if (host::Table().close(file.fd) != 0 && errno != EINTR && error == 0) error = Dos(errno);
   file.fd = -1;
-  if (error == 0 && ::rename(file.scratch.c_str(), file.path.c_str()) != 0) error = Dos(errno);
-  if (error != 0) ::unlink(file.scratch.c_str());
+  if (error == 0 &&
+      host::Retry(host::Table().rename, file.scratch.c_str(), file.path.c_str()) != 0) {
+    error = Dos(errno);
+  }
+  if (error != 0) host::Retry(host::Table().unlink, file.scratch.c_str());
   return error;
 }
 
@@ -116,10 +121,11 @@ int FinishNewFile(NewFile& file, int error) {
 // waited on (opened without blocking, then refused with 75).
 int OpenRegular(const std::string& path, Fd& in, struct stat& st) {
   if (int e = CountOp(FaultOp::kOpen); e != 0) return e;
-  in.fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (in.fd < 0) return errno == ELOOP ? 75 : Dos(errno);
-  if (::fstat(in.fd, &st) != 0) return Dos(errno);
-  if (!S_ISREG(st.st_mode)) return 75;
+  in.fd = host::Retry(host::Table().open, path.c_str(),
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode_t{0});
+  if (in.fd < 0) return errno == ELOOP ? dos::kAccessDenied : Dos(errno);
+  if (host::Retry(host::Table().fstat, in.fd, &st) != 0) return Dos(errno);
+  if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
   return CountOp(FaultOp::kRead);
 }
 
@@ -136,14 +142,14 @@ int WalkFolder(const std::string& root, const std::string& rel, std::vector<Entr
     entry.path = rel.empty() ? name : rel + "/" + name;
     const std::string host = root + "/" + entry.path;
     struct stat st {};
-    if (::lstat(host.c_str(), &st) != 0) continue;  // gone since the listing
+    if (host::Retry(host::Table().lstat, host.c_str(), &st) != 0) continue;  // gone since listed
     entry.size = st.st_size;
     entry.modified = Nanoseconds(st.st_mtim);
     if (S_ISLNK(st.st_mode)) {
       std::string real;
       struct stat target {};
       if (RealPath(host, real) != 0 || !IsInside(root, real) || real == root ||
-          ::stat(real.c_str(), &target) != 0) {
+          host::Retry(host::Table().stat, real.c_str(), &target) != 0) {
         entry.kind = EntryKind::kOutside;
       } else {
         entry.kind = KindOf(target.st_mode);
@@ -192,7 +198,7 @@ int Follow(const std::string& root, const std::string& relative, std::string& re
   std::string real;
   if (int e = RealPath(root + "/" + relative, real); e != 0) return e;
   struct stat st {};
-  if (!IsInside(root, real) || ::stat(real.c_str(), &st) != 0) {
+  if (!IsInside(root, real) || host::Retry(host::Table().stat, real.c_str(), &st) != 0) {
     kind = EntryKind::kOutside;
     reached.clear();
     return 0;
@@ -204,7 +210,7 @@ int Follow(const std::string& root, const std::string& relative, std::string& re
 
 int Stat(const std::string& path, EntryKind& kind, int64_t& size, int64_t& modified) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return Dos(errno);
+  if (host::Retry(host::Table().lstat, path.c_str(), &st) != 0) return Dos(errno);
   kind = S_ISLNK(st.st_mode) ? EntryKind::kOutside : KindOf(st.st_mode);
   size = st.st_size;
   modified = Nanoseconds(st.st_mtim);
@@ -221,9 +227,9 @@ int ReadFile(const std::string& path, std::string& bytes) {
     size_t got = 0;
     for (;;) {
       if (got == bytes.size()) bytes.resize(bytes.size() + 65536);
-      const ssize_t n = ::read(in.fd, bytes.data() + got, bytes.size() - got);
+      const ssize_t n = host::Retry(host::Table().read, in.fd,
+                                    static_cast<void*>(bytes.data() + got), bytes.size() - got);
       if (n < 0) {
-        if (errno == EINTR) continue;
         bytes.clear();
         return Dos(errno);
       }
@@ -233,7 +239,7 @@ int ReadFile(const std::string& path, std::string& bytes) {
     bytes.resize(got);
   } catch (const std::bad_alloc&) {
     bytes.clear();
-    return 7;
+    return dos::kOutOfMemory;
   }
   return 0;
 }
@@ -269,9 +275,9 @@ int CopyWhole(const std::string& from, const std::string& to, bool& readFailed) 
   int error = CountOp(FaultOp::kWrite);
   std::vector<char> buffer(size_t{1} << 18);
   while (error == 0) {
-    const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+    const ssize_t n =
+        host::Retry(host::Table().read, in.fd, static_cast<void*>(buffer.data()), buffer.size());
     if (n < 0) {
-      if (errno == EINTR) continue;
       readFailed = true;
       error = Dos(errno);
     } else if (n == 0) {
@@ -285,47 +291,62 @@ int CopyWhole(const std::string& from, const std::string& to, bool& readFailed) 
 
 int Flush(const std::string& path) {
   if (int e = CountOp(FaultOp::kFlush); e != 0) return e;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  Fd fd(
+      host::Retry(host::Table().open, path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, mode_t{0}));
   if (fd.fd < 0) return Dos(errno);
-  if (::fsync(fd.fd) != 0) return Dos(errno);
+  if (host::Retry(host::Table().fsync, fd.fd) != 0) return Dos(errno);
   return 0;
 }
 
 int FlushFileSystem(const std::string& path) {
   if (int e = CountOp(FaultOp::kFlush); e != 0) return e;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd fd(host::Retry(host::Table().open, path.c_str(), O_RDONLY | O_CLOEXEC, mode_t{0}));
   if (fd.fd < 0) return Dos(errno);
-  if (::syncfs(fd.fd) != 0) return Dos(errno);
+  if (host::Retry(host::Table().syncfs, fd.fd) != 0) return Dos(errno);
   return 0;
 }
 
 int MakeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0755) == 0) return 0;
+  if (host::Retry(host::Table().mkdir, path.c_str(), mode_t{0755}) == 0) return 0;
   const int err = errno;
   struct stat st {};
-  if (err == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+  if (err == EEXIST && host::Retry(host::Table().lstat, path.c_str(), &st) == 0 &&
+      S_ISDIR(st.st_mode)) {
+    return 0;
+  }
   return Dos(err);
 }
 
 int Remove(const std::string& path) {
-  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return 0;
+  if (host::Retry(host::Table().unlink, path.c_str()) == 0 || errno == ENOENT) return 0;
   return Dos(errno);
 }
 
 int RemoveFolder(const std::string& path) {
-  if (::rmdir(path.c_str()) == 0) return 0;
+  if (host::Retry(host::Table().rmdir, path.c_str()) == 0) return 0;
   return Dos(errno);
 }
 
 int List(const std::string& folder, std::vector<std::string>& names) {
   names.clear();
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = host::RetryOpenDir(folder.c_str());
   if (dir == nullptr) return Dos(errno);
-  while (const dirent* d = ::readdir(dir)) {
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* d = host::Table().readdir(dir);
+    if (d == nullptr) {
+      error = errno;  // 0 at the end of the folder
+      break;
+    }
     const std::string_view name = d->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
-  ::closedir(dir);
+  host::Table().closedir(dir);
+  if (error != 0) {
+    names.clear();
+    return Dos(error);
+  }
   std::sort(names.begin(), names.end());
   return 0;
 }

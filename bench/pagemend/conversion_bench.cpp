@@ -18,8 +18,6 @@
 #include <vector>
 
 #include "pagemend/conversion.h"
-#include "pagemend/converter.h"
-#include "pagemend/page_io.h"
 
 namespace {
 
@@ -49,25 +47,25 @@ void BM_RunSteps(benchmark::State& state) {
     state.SkipWithError("no page");
     return;
   }
-  using pagemend::page_io::page;
-  using pagemend::page_io::writer;
   // The whole page in view and an output buffer it fits in: the loop never reads or writes a file.
   std::vector<char> out;
+  pagemend::Converter c;
   for (auto _ : state) {
-    pagemend::PageLength = static_cast<int64_t>(bytes.size());
-    pagemend::ReadPos = 0;
-    pagemend::ChangeCount = 0;
-    page.data = bytes.data();
-    page.base = 1;
-    page.len = bytes.size();
-    page.pending = 1;
-    writer.Use(out, bytes.size() + 1);
-    pagemend::conversion::RunSteps(pagemend::PageLength);
-    page.Emit(pagemend::ReadPos + 1);
-    benchmark::DoNotOptimize(writer.length());
+    c.pageLength = static_cast<int64_t>(bytes.size());
+    c.readPos = 0;
+    c.changeCount = 0;
+    c.page.data = bytes.data();
+    c.page.base = 1;
+    c.page.len = bytes.size();
+    c.page.pending = 1;
+    c.writer.Use(out, bytes.size() + 1);
+    pagemend::conversion::RunSteps(c, c.pageLength);
+    c.page.Emit(c.writer, c.readPos + 1);
+    benchmark::DoNotOptimize(c.writer.length());
   }
+  const pagemend::page_io::TempWriter& writer = c.writer;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.counters["changes"] = static_cast<double>(pagemend::ChangeCount);
+  state.counters["changes"] = static_cast<double>(c.changeCount);
   // A digest of the output (48 bits, exact in a double), to check that two builds compared give
   // the same output: eight bytes at a time, the last ones padded with zeros.
   uint64_t digest = 14695981039346656037u;

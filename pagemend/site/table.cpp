@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "pagemend/table_field.h"
+
 namespace pagemend::site {
 namespace {
 
@@ -66,27 +68,7 @@ bool FileLine(std::string_view text, bool figures, TableLine& line) {
 }  // namespace
 
 std::string Escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto u = static_cast<uint8_t>(c);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (u < 32 || u == 127) {
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  return EscapeField(text);
 }
 
 bool Unescaped(std::string_view text, std::string& out) {

@@ -32,6 +32,7 @@ inline constexpr std::string_view kManifestColumns = "\tsize\tmodified\toutput s
 inline constexpr std::string_view kManifestName = "PAGEMEND.LST";
 inline constexpr std::string_view kRunningName = "PAGEMEND.RUN";
 
+// A field as the tables write it (EscapeField: every control byte escaped).
 std::string Escaped(std::string_view text);
 // False when the text holds an escape the writer does not make.
 bool Unescaped(std::string_view text, std::string& out);

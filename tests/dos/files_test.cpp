@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -454,7 +455,8 @@ TEST_F(FileTest, ThePlatformsThreadsLeaveSignalsToTheProgramsThread) {
   } let{looked};
   started.get_future().wait();
   ASSERT_EQ(dos::Open(1, "SIG.DAT", dos::OpenMode::kOutput), 0);
-  std::vector<char> buffer(256 * 1024, 'x');
+  // Past a file's first megabyte, which is written at once, so the background writer takes it.
+  std::vector<char> buffer(2 * 1024 * 1024, 'x');
   ASSERT_EQ(dos::WriteBuffer(1, buffer, buffer.size()), 0);
   ASSERT_EQ(dos::Write(1, std::string(8 * 1024 * 1024, 'y')), 0);
   ASSERT_EQ(dos::Close(1), 0);
@@ -480,3 +482,25 @@ TEST_F(FileTest, ThePlatformsThreadsLeaveSignalsToTheProgramsThread) {
   EXPECT_GE(others, 2);  // the writer and a worker
   EXPECT_EQ(dos::Close(2), 0);
 }
+
+namespace {
+
+// Each error number the layer gives has words of its own, and they differ from error to error.
+TEST(ErrorText, EveryErrorNumberHasWordsOfItsOwn) {
+  const int errors[] = {
+      dos::kOutOfMemory,    dos::kRecordTooLong,   dos::kBadFileNumber,   dos::kFileNotFound,
+      dos::kBadFileMode,    dos::kFileAlreadyOpen, dos::kDeviceError,     dos::kFileExists,
+      dos::kDiskFull,       dos::kInputPastEnd,    dos::kBadRecordNumber, dos::kBadFileName,
+      dos::kTooManyFiles,   dos::kNoSuchDrive,     dos::kWriteProtected,  dos::kDiskNotReady,
+      dos::kDiskMediaError, dos::kOtherDrive,      dos::kAccessDenied,    dos::kPathNotFound};
+  std::set<std::string> words;
+  for (const int e : errors) {
+    const std::string text = dos::ErrorText(e);
+    EXPECT_EQ(text.find("DOS error"), std::string::npos) << e;
+    EXPECT_TRUE(words.insert(text).second) << e << " says what another error says: " << text;
+  }
+  EXPECT_EQ(dos::ErrorText(dos::kDiskFull), "disk full");
+  EXPECT_EQ(dos::ErrorText(99), "DOS error 99");
+}
+
+}  // namespace

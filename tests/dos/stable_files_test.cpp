@@ -47,6 +47,40 @@ TEST_F(StableFileTest, RenameOverReplacesTheFileUnderTheNewName) {
   EXPECT_TRUE(fs::exists(tmp / "WEB/OTHER.HTM"));
 }
 
+// The host's rename does nothing when both names are one file; the old name must still go.
+TEST_F(StableFileTest, RenameOverOntoASecondNameLeavesOneName) {
+  tmp.File("WEB/page.htm", "bytes");
+  fs::create_hard_link(tmp / "WEB/page.htm", tmp / "WEB/OLDWEB.HTM");
+  EXPECT_EQ(dos::RenameOver("C:\\WEB\\OLDWEB.HTM", "PAGE.HTM"), 0);
+  EXPECT_FALSE(fs::exists(tmp / "WEB/OLDWEB.HTM"));
+  EXPECT_EQ(TempFolder::Read(tmp / "WEB/page.htm"), "bytes");
+}
+
+// One file under two paths: a second name, another spelling, a link inside the drive, a second
+// drive on the same folder. A copy of bytes is another file.
+TEST_F(StableFileTest, SameFileComparesTheFilesNotTheirNames) {
+  tmp.File("WEB/page.htm", "bytes");
+  tmp.File("WEB/copy.htm", "bytes");
+  fs::create_hard_link(tmp / "WEB/page.htm", tmp / "second.htm");
+  fs::create_symlink("page.htm", tmp / "WEB/link.htm");
+  dos::MapDrive('D', (tmp / "WEB").string());
+  struct Case {
+    const char* other;
+    bool same;
+  };
+  const Case cases[] = {{"C:\\SECOND.HTM", true},     {"c:\\web\\Page.Htm", true},
+                        {"C:\\WEB\\LINK.HTM", true},  {"D:\\PAGE.HTM", true},
+                        {"C:\\WEB\\COPY.HTM", false}, {"C:\\WEB\\NONE.HTM", false}};
+  for (const Case& c : cases) {
+    bool same = !c.same;
+    EXPECT_EQ(dos::SameFile("C:\\WEB\\PAGE.HTM", c.other, same), 0) << c.other;
+    EXPECT_EQ(same, c.same) << c.other;
+  }
+  bool same = true;
+  EXPECT_EQ(dos::SameFile("Q:\\PAGE.HTM", "C:\\WEB\\PAGE.HTM", same), 68);
+  EXPECT_FALSE(same);
+}
+
 TEST_F(StableFileTest, LinkFileGivesTheEntryASecondName) {
   tmp.File("WEB/page.htm", "bytes");
   ASSERT_EQ(dos::LinkFile("C:\\WEB\\PAGE.HTM", "OLDWEB.HTM"), 0);

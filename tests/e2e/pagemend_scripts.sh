@@ -147,4 +147,44 @@ cmp -s "$work/p/backgrou.jpe" "$work/p/graphics/background_image.jpeg" || fail "
 cmp -s "$work/p/Picture1.gif" "$work/p/images/Picture1.gif" || fail "Picture1.gif"
 cmp -s "$work/p/longpage.htm" "$work/p/longpagename.html" || fail "longpage.htm"
 [ -e "$work/p/images/Picture1.gif" ] || fail "the original was moved"
+
+# Output that cannot be written (a full disk, a closed standard output) is a failure with a line
+# on standard error, for --plan, --help and --version alike.
+fresh
+for args in "--plan holiday.html" "--help" "--version"; do
+  for to in full closed; do
+    status=0
+    if [ "$to" = full ]; then
+      (cd "$work/p" && $bin $args > /dev/full 2> "$work/err") || status=$?
+    else
+      (cd "$work/p" && $bin $args >&- 2> "$work/err") || status=$?
+    fi
+    [ "$status" = 8 ] || fail "$args to a $to output: status $status"
+    grep -q "^pagemend: cannot write the output" "$work/err" || fail "$args to a $to output: no line"
+  done
+done
+# A NUL byte and the other control bytes of a reference reach the table, escaped.
+printf '<IMG SRC="a\0b\033c\177d\205e.gif">' > "$work/p/ctl.htm"
+run "" --plan ctl.htm
+grep -qP '^IMG\tSRC\ta\\x00b\\x1bc\\x7fd\\x85e\.gif\t' "$work/out" || fail "--plan: $(cat -v "$work/out")"
+
+# A FIFO is no file: a page that is one is not found, a reference to one is missing, and
+# neither makes the program wait.
+fresh
+mkfifo "$work/p/fifo.htm" "$work/p/pipe.gif"
+printf '<IMG SRC="pipe.gif">' > "$work/p/pipe.htm"
+status=0
+(cd "$work/p" && timeout 10 "$bin" --plan fifo.htm > "$work/out" 2> "$work/err") || status=$?
+[ "$status" = 1 ] || fail "--plan on a FIFO: status $status"
+status=0
+(cd "$work/p" && timeout 10 "$bin" fifo.htm < /dev/null > "$work/out" 2> "$work/err") || status=$?
+[ "$status" = 1 ] || fail "a FIFO page: status $status"
+grep -qE "^pagemend: fifo.htm: file .*FIFO.HTM not found \(it is a FIFO or a device, not a page\)$" \
+  "$work/err" || fail "a FIFO page: $(cat "$work/err")"
+run "" --plan pipe.htm
+[ "$status" = 0 ] || fail "--plan with a FIFO reference: status $status"
+grep -qP '^IMG\tSRC\tpipe.gif\tpipe.gif\tno\tmissing$' "$work/out" || fail "FIFO reference: $(cat "$work/out")"
+status=0
+(cd "$work/p" && printf 'YN' | timeout 10 "$bin" --files pipe.htm > "$work/out" 2> "$work/err") || status=$?
+[ "$status" = 0 ] || fail "--files with a FIFO reference: status $status"
 echo "pagemend scripts: ok"

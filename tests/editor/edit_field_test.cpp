@@ -401,71 +401,127 @@ TEST_F(EditorTest, WrappingInsertMovesTheLastWordToTheNextRow) {
   EXPECT_EQ(o.word, "CHANGED");
 }
 
-// Typing in insert mode never pushes text out of the field: the rows of a field 20 cells wide
-// (columns 31 to 50; the last row of the 50-cell field ends at column 40) after the keys, and
-// what a save then gives back.
-TEST_F(EditorTest, WrappingInsertKeepsEveryCharacter) {
-  const std::string row20 = std::string(20, 'A'), rowB = std::string(20, 'B');
+// The wrapping insert in fields 20 cells wide (columns 31 to 50; a 50-cell field's last row
+// ends at column 40): the rows after the keys, where the cursor is, and what a save then gives
+// back. Nothing typed ever removes text it did not replace: where text would be pushed out of
+// the field the key is refused with a beep and the cells stay as they were.
+TEST_F(EditorTest, WrappingInsertRowByRow) {
+  const std::string url = "http://a.example/x/y";
+  const std::string fox = "abc defghijklmno fox", dog = "jumps over a dog";
+  const std::string w19 = std::string(19, 'w'), rowB = std::string(20, 'B');
+  const std::string abc = std::string(20, 'A') + rowB + std::string(20, 'C');
+  const std::string pqrs =
+      "ab" + Blanks(18) + std::string(14, 'p') + " qqqqq" + std::string(14, 'r') + " sssss";
   struct Case {
     const char* what;
     int16_t length;
     std::string text;
     std::vector<std::string> keys;
-    std::vector<std::string> rows;  // rows 10, 11 and 12 from column 31 to the row's end
-    int beeps;
+    std::vector<std::string> rows;  // from row 10 down, each from column 31 to the row's end
+    int cursorRow, cursorColumn, beeps;
     std::string saved;
   } cases[] = {
-      {"a word as wide as the row moves down whole",
+      {"a word as wide as the row is broken at the row's end, not carried out of the field",
        60,
        "ABCDEFGHIJKLMNOPQRSTnext",
        {kIns, "X"},
-       {"X" + Blanks(19), "ABCDEFGHIJKLMNOPQRST", "next" + Blanks(16)},
+       {"X" + Blanks(19), "ABCDEFGHIJKLMNOPQRST", " next" + Blanks(15)},
+       10,
+       32,
        0,
-       "X" + Blanks(19) + "ABCDEFGHIJKLMNOPQRSTnext"},
-      {"a word too wide for the next row is broken at the row's end",
-       50,
-       Blanks(20) + rowB,
-       {kDown, kIns, "X"},
-       {Blanks(20), "X " + std::string(18, 'B'), "BB" + Blanks(8)},
+       "X" + Blanks(19) + "ABCDEFGHIJKLMNOPQRST next"},
+      {"a word as wide as the last row stays there; the blank after it is dropped",
+       40,
+       url,
+       {kIns, "X"},
+       {"X" + Blanks(19), url},
+       10,
+       32,
        0,
-       "X " + rowB},
-      {"on a full row's last cell the character there moves down",
+       "X" + Blanks(19) + url},
+      {"a row the moved text fills exactly still sends its last word on",
+       60,
+       fox + dog,
+       {kIns, "X"},
+       {"X abc defghijklmno  ", "fox jumps over a    ", "dog" + Blanks(17)},
+       10,
+       32,
+       0,
+       "X abc defghijklmno  fox jumps over a    dog"},
+      {"the same on the last row would drop that word: refused",
+       40,
+       fox + dog,
+       {kIns, "X"},
+       {fox, dog + Blanks(4)},
+       10,
+       31,
+       1,
+       fox + dog},
+      {"the row after a row that only just fills up is shifted by one blank",
+       60,
+       "a" + w19 + Blanks(20) + "end",
+       {kIns, kRight, "X"},
+       {"aX" + Blanks(18), w19 + " ", " end" + Blanks(16)},
+       10,
+       33,
+       0,
+       "aX" + Blanks(18) + w19 + "  end"},
+      {"on a full row's last cell the character there is typed over",
        60,
        "abcdefghijklmnopqrst",
        {kEnd, kIns, "X"},
-       {"abcdefghijklmnopqrsX", "t" + Blanks(19), Blanks(20)},
+       {"abcdefghijklmnopqrsX", Blanks(20), Blanks(20)},
+       11,
+       31,
        0,
-       "abcdefghijklmnopqrsXt"},
+       "abcdefghijklmnopqrsX"},
       {"no room after the cursor: refused",
        60,
-       row20 + rowB + std::string(20, 'C'),
+       abc,
        {kIns, "X"},
-       {row20, rowB, std::string(20, 'C')},
+       {abc.substr(0, 20), rowB, abc.substr(40)},
+       10,
+       31,
        1,
-       row20 + rowB + std::string(20, 'C')},
+       abc},
       {"a full last row: refused",
        60,
        Blanks(40) + "the last row is full",
        {kDown, kDown, kIns, "X"},
        {Blanks(20), Blanks(20), "the last row is full"},
+       12,
+       31,
        1,
        "the last row is full"},
       {"text pushed past the last row: refused",
        60,
-       "ab" + Blanks(18) + std::string(14, 'p') + " qqqqq" + std::string(14, 'r') + " sssss",
+       pqrs,
        {kDown, kIns, "X"},
-       {"ab" + Blanks(18), std::string(14, 'p') + " qqqqq", std::string(14, 'r') + " sssss"},
+       {pqrs.substr(0, 20), pqrs.substr(20, 20), pqrs.substr(40)},
+       11,
+       31,
        1,
-       "ab" + Blanks(18) + std::string(14, 'p') + " qqqqq" + std::string(14, 'r') + " sssss"},
+       pqrs},
+      {"a word longer than the last row: refused",
+       50,
+       Blanks(20) + rowB,
+       {kDown, kIns, "X"},
+       {Blanks(20), rowB, Blanks(10)},
+       11,
+       31,
+       1,
+       rowB},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     Outcome o = Edit({10, c.length, 31, 30, 30}, "", c.text, c.keys);
     ASSERT_EQ(o.status, hl::kScriptExhausted);
-    for (int r = 0; r < 3; ++r) {
-      EXPECT_EQ(Row(10 + r, 31, 31 + static_cast<int>(c.rows[r].size()) - 1), c.rows[r]) << r;
+    for (size_t r = 0; r < c.rows.size(); ++r) {
+      const int row = 10 + static_cast<int>(r);
+      EXPECT_EQ(Row(row, 31, 30 + static_cast<int>(c.rows[r].size())), c.rows[r]) << row;
     }
+    EXPECT_EQ(CursorColumns(c.cursorRow), std::vector<int>{c.cursorColumn});
     EXPECT_EQ(o.beeps, c.beeps);
     SetUp();
     std::vector<std::string> keys = c.keys;

@@ -230,6 +230,41 @@ TEST_F(ProgramsTest, EveryFormOfCopy) {
 }
 
 // RENAME with wildcards renames every file the name matches, each after its own name.
+// A destination that is a second name of a source (a hard link) is that source: opening it to
+// write would empty the source. COPY compares the files, not their names, before it opens one.
+TEST_F(ProgramsTest, CopyOntoASecondNameOfASourceLeavesTheSource) {
+  struct Case {
+    const char* command;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"COPY C:\\A.TXT C:\\LINK.TXT", "File cannot be copied onto itself"},
+      {"COPY /B C:\\A.TXT C:\\SUB\\A.TXT", "File cannot be copied onto itself"},
+      {"COPY C:\\A.TXT C:\\SUB", "File cannot be copied onto itself"},
+      {"COPY C:\\*.TXT C:\\SUB", "File cannot be copied onto itself"},
+      {"COPY C:\\B.DAT+C:\\A.TXT C:\\LINK.TXT", "Content of destination lost before copy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    for (const auto& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+    WriteFile(Host("A.TXT"), "keep me");
+    WriteFile(Host("B.DAT"), "b");
+    fs::create_directories(Host("SUB"));
+    fs::create_hard_link(Host("A.TXT"), Host("LINK.TXT"));
+    fs::create_hard_link(Host("A.TXT"), Host("SUB/A.TXT"));
+    hl::Install();
+    int status = -7;
+    EXPECT_EQ(programs::RunCommandLine(c.command, &status), 0);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadFile(Host("A.TXT")), "keep me");
+    bool shown = false;
+    for (int row = 1; row <= 25; ++row) {
+      shown = shown || hl::RowText(row, 1, 80).find(c.message) != std::string::npos;
+    }
+    EXPECT_TRUE(shown);
+  }
+}
+
 TEST_F(ProgramsTest, RenameWithWildcards) {
   for (const char* name : {"ONE.TXT", "TWO.TXT", "KEEP.DAT"}) WriteFile(Host(name), name);
   int status = -7;

@@ -273,8 +273,11 @@ TEST_F(CopyTest, SameFileIsRefusedAndLeftAlone) {
   const Case cases[] = {
       {"C:\\SRC", "A.DAT", "C:\\SRC", "A.DAT"},
       {"C:\\SRC\\", "A.DAT", "C:\\SRC", ""},
-      {"C:\\SRC", "A.DAT", "c:\\src", "a.dat"},  // the same file under another spelling
+      {"C:\\SRC", "A.DAT", "c:\\src", "a.dat"},     // the same file under another spelling
+      {"C:\\SRC", "A.DAT", "C:\\DST", "LINK.DAT"},  // a second name of the file (hard link)
   };
+  fs::create_directories(Host("DST"));
+  fs::create_hard_link(Host("SRC/A.DAT"), Host("DST/LINK.DAT"));
   for (const char* method : kMethods) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(method) + " " + c.D + " " + c.d);

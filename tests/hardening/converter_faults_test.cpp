@@ -154,13 +154,14 @@ TEST(ConverterFaults, FailedSwapWithoutSecondNamesKeepsThePageUnderItsName) {
 // the converted page, the host refuses the writes to BWTEMP.WEB (as a full disk does), also those
 // made in the background. The run ends with its message and a non-zero status; the page stays.
 TEST(ConverterFaults, HostRefusingTheWritesEndsTheRunWithThePageKept) {
-  const std::string original = hardening::PhotoPage(20000).original;
+  // About 3 MB: the writes past the file's first megabyte are made in the background.
+  const std::string original = hardening::PhotoPage(60000).original;
   TempDrive disk('C');
   Machine& machine = hardening::StartConverterRun(disk, original);
   rlimit before{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
   rlimit small = before;
-  small.rlim_cur = 300 * 1024;
+  small.rlim_cur = 1600 * 1024;
   void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const int status = hardening::Run([&] {

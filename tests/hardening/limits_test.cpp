@@ -151,8 +151,8 @@ TEST_F(LimitsTest, AddressSpaceLimitsEndInAStatusOfTheProgramsOwn) {
   }
 }
 
-// --plan reads the whole page at once: where the host refuses the memory for it, the run ends
-// with the read failure, never an abort.
+// --plan reads the page through the converter's window: where the host refuses the memory for
+// the plan itself, the run ends with the read failure, never an abort.
 TEST_F(LimitsTest, AddressSpaceLimitsEndThePlanInAStatusOfItsOwn) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer needs more address space than any limit here";
   // 8 MB of text with a few references (a plan of many references takes long to resolve).
@@ -179,6 +179,41 @@ TEST_F(LimitsTest, AddressSpaceLimitsEndThePlanInAStatusOfItsOwn) {
     EXPECT_EQ(disk.Read("web/page.htm"), text);
   }
   EXPECT_GT(listed, 0);
+}
+
+// A tag that outgrows the read window (a quote that never closes, a reference value of tens of
+// megabytes) is read with the window sliding along it: a page far larger than the address space
+// allowed is converted, and planned, all the same.
+TEST_F(LimitsTest, TagsLongerThanMemoryAllowsAreConvertedInFlatMemory) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer needs more address space than any limit here";
+  constexpr size_t kLong = 48u << 20;
+  const std::string tail = "\"><IMG SRC=\"pictures/Photograph.JPEG\">";
+  const std::string unclosed = "<IMG ALT='" + std::string(kLong, 'x') + tail;
+  const std::string longValue = "<IMG SRC=\"" + std::string(kLong, 'y') + ".gif" + tail;
+  const std::string unclosedConverted = unclosed;  // the tag runs to the page's end
+  const std::string longValueConverted = "<IMG SRC=\"yyyyyyyy.gif\"><IMG SRC=\"Photogra.JPG\">";
+  for (const auto& [page, converted] :
+       {std::pair{&unclosed, &unclosedConverted}, std::pair{&longValue, &longValueConverted}}) {
+    for (const std::string workers : {"", "0"}) {
+      SCOPED_TRACE("VARNO_WORKERS=" + workers + ", page " + page->substr(0, 12));
+      TempDrive disk('C');
+      disk.Write("web/page.htm", *page);
+      const Ended ended = RunPagemend(disk, {{RLIMIT_AS, rlim_t{40} << 20}}, workers);
+      ASSERT_TRUE(ended.exited) << "ended by signal " << ended.status;
+      EXPECT_EQ(ended.status, 0) << ended.output.substr(ended.output.size() - 2000);
+      EXPECT_TRUE(disk.Read("web/page.htm") == *converted);
+      EXPECT_TRUE(disk.Read("web/OLDWEB.HTM") == *page);
+    }
+  }
+  // The plan reads the never-closed quote through the window too.
+  TempDrive disk('C');
+  const std::string open =
+      "<P TITLE=\"" + std::string(kLong, 'x') + "<IMG SRC=\"a/LongPicture.gif\">";
+  disk.Write("web/page.htm", open);
+  const Ended ended = RunPagemend(disk, {{RLIMIT_AS, rlim_t{40} << 20}}, "", "--plan");
+  ASSERT_TRUE(ended.exited) << "ended by signal " << ended.status;
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_EQ(ended.output, "tag\tattribute\treference\tnew name\tcounted\tfile\n");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The name plan (PlanReference) and the tag reader over a whole page (ForEachReference), as other
-// parts of the program use them: they must give what the conversion does.
+// The name plan (RewriteReference) and the tag reader over a whole page (ForEachReference), as
+// other parts of the program use them: they must give what the conversion does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +21,7 @@ struct PlanCase {
   bool counted;
 };
 
-TEST(PlanReference, GivesTheNewNameAndWhetherItCounts) {
+TEST(RewriteReference, GivesTheNewNameAndWhetherItCounts) {
   const PlanCase cases[] = {
       {"images/Picture1.gif", true, "Picture1.gif", false},
       {"PHOTO.JPEG", true, "PHOTO.JPG", true},
@@ -39,7 +39,7 @@ TEST(PlanReference, GivesTheNewNameAndWhetherItCounts) {
       {"gif", false, "", false},
   };
   for (const PlanCase& c : cases) {
-    const pagemend::NamePlan plan = pagemend::PlanReference(c.reference);
+    const pagemend::NamePlan plan = pagemend::RewriteReference(c.reference);
     EXPECT_EQ(plan.rewritten, c.rewritten) << c.reference;
     EXPECT_EQ(plan.newName, c.newName) << c.reference;
     EXPECT_EQ(plan.counted, c.counted) << c.reference;
@@ -97,14 +97,14 @@ TEST(ByteSearch, FindsWhereTheFirstTagOpens) {
 }
 
 // The name plan gives the same with more bytes readable after the reference as without.
-TEST(ShortenReference, SameWhateverFollowsTheReference) {
+TEST(RewriteReference, SameWhateverFollowsTheReference) {
   const std::string page = "a/b/LongPicture.gif#x/y.z\"/q.gif:/#.html" + std::string(64, '/');
   for (size_t from = 0; from < 20; ++from) {
     for (size_t to = from; to < 40; ++to) {
       const std::string_view ref(page.data() + from, to - from);
       pagemend::ShortName alone, inPage;
-      const bool a = pagemend::ShortenReference(std::string(ref), alone);
-      const bool b = pagemend::ShortenReference(ref, page.size() - from, inPage);
+      const bool a = pagemend::RewriteReference(std::string(ref), alone);
+      const bool b = pagemend::RewriteReference(ref, page.size() - from, inPage);
       ASSERT_EQ(a, b) << ref;
       if (a) {
         EXPECT_EQ(alone.view(), inPage.view()) << ref;
@@ -123,8 +123,8 @@ TEST(ShortenReference, SameWhateverFollowsTheReference) {
     if (round % 2 == 0) std::fill(bytes.end() - 100, bytes.end(), 'x');
     const std::string_view ref(bytes.data(), bytes.size() - 100);
     pagemend::ShortName alone, inPage;
-    const bool a = pagemend::ShortenReference(std::string(ref), alone);
-    const bool b = pagemend::ShortenReference(ref, bytes.size(), inPage);
+    const bool a = pagemend::RewriteReference(std::string(ref), alone);
+    const bool b = pagemend::RewriteReference(ref, bytes.size(), inPage);
     ASSERT_EQ(a, b) << ref;
     if (a) {
       ASSERT_EQ(alone.view(), inPage.view()) << ref;
@@ -165,9 +165,9 @@ TEST(ForEachReference, ReportsEveryReferenceWithItsPlaceAndQuoting) {
   EXPECT_TRUE(FindAll("<img src>< img src=a.gif></a href=b.htm><img data-src=c.gif>").empty());
 }
 
-// Replacing every reference that ForEachReference reports by what PlanReference gives makes the
+// Replacing every reference that ForEachReference reports by what RewriteReference gives makes the
 // page the conversion makes, change count included.
-TEST(ForEachReference, WithPlanReferenceGivesTheConvertedPage) {
+TEST(ForEachReference, WithRewriteReferenceGivesTheConvertedPage) {
   static const std::vector<std::string> tokens = {
       "<",  "<img ", "<A ", "<p>", " src=", "HREF",  "lowsrc", "background", "=",
       "\"", "'",     "#",   ":",   "/",     ".gif",  ".JPEG",  "html",       "LongName",
@@ -181,7 +181,7 @@ TEST(ForEachReference, WithPlanReferenceGivesTheConvertedPage) {
     int64_t changes = 0;
     size_t at = 0;
     pagemend::ForEachReference(page, [&](const pagemend::FoundReference& r) {
-      const pagemend::NamePlan plan = pagemend::PlanReference(r.value);
+      const pagemend::NamePlan plan = pagemend::RewriteReference(r.value);
       if (!plan.rewritten) return;
       const size_t offset = static_cast<size_t>(r.valueOffset);
       out += page.substr(at, offset - at) + plan.newName;
@@ -212,7 +212,7 @@ TagReading ReadFirstTag(const std::string& page, size_t n, bool ends) {
   r.length = pagemend::tag_reader::ReadTag(
       view.data(), n, ends, [&](size_t, size_t, size_t from, size_t to, char) {
         const pagemend::NamePlan plan =
-            pagemend::PlanReference(std::string_view(view.data() + from, to - from));
+            pagemend::RewriteReference(std::string_view(view.data() + from, to - from));
         if (!plan.rewritten) return;
         r.out.append(view.data() + at, from - at);
         r.out += plan.newName;
@@ -283,6 +283,60 @@ TEST(ReadTag, SameWhereverTheBytesInViewEnd) {
         ASSERT_EQ(goingOn.length, pagemend::tag_reader::kMore) << page << " n=" << n;
       }
     }
+  }
+}
+
+// The plan made from a digest of a reference fed in pieces is the plan of the whole reference,
+// wherever the pieces are cut.
+TEST(ReferenceDigest, GivesWhatTheWholeReferenceGives) {
+  std::vector<std::string> refs = {"images/Picture1.gif",
+                                   "PHOTO.JPEG",
+                                   "graphics/background_image.jpeg",
+                                   "x.JPEGX.gif",
+                                   "longpagename.html#section2",
+                                   "my.photo.image.gif",
+                                   "pic.gif#x",
+                                   "banner.png",
+                                   "#top",
+                                   "http://example.com/a.gif",
+                                   "",
+                                   "NEWSJPEG",
+                                   "NEWSXJPEG",
+                                   "photo.Jpeg",
+                                   "dir/",
+                                   "a/.gif",
+                                   "page.html#x.png",
+                                   "LongFileName.gif#a:b",
+                                   "pics\\LongFileName.gif",
+                                   "a/b/c.d.e.f.html",
+                                   "verylongname.JPEG",
+                                   "x/y.",
+                                   "abc.defgh.gif",
+                                   std::string(300, 'n') + ".JPEG",
+                                   std::string(100, '/') + "Name.GIF",
+                                   "a" + std::string(200, '.') + "gif"};
+  std::mt19937 rng(83);
+  const std::string alphabet = "ab./#:JPEGgifhtmlHTML";
+  for (int k = 0; k < 3000; ++k) {
+    std::string r;
+    const size_t n = rng() % 40;
+    for (size_t i = 0; i < n; ++i) r += alphabet[rng() % alphabet.size()];
+    refs.push_back(r);
+  }
+  for (const std::string& ref : refs) {
+    pagemend::ShortName whole;
+    const bool rewritten = pagemend::RewriteReference(ref, whole);
+    pagemend::ReferenceDigest digest;
+    for (size_t at = 0; at < ref.size();) {
+      const size_t piece = std::min<size_t>(ref.size() - at, 1 + rng() % 7);
+      digest.Feed(ref.data() + at, piece);
+      at += piece;
+    }
+    pagemend::ShortName fed;
+    ASSERT_EQ(digest.Finish(fed), rewritten) << ref;
+    if (!rewritten) continue;
+    EXPECT_EQ(fed.view(), whole.view()) << ref;
+    EXPECT_EQ(fed.counted, whole.counted) << ref;
   }
 }
 

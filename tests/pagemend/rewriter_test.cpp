@@ -26,6 +26,7 @@ struct Converted {
   int status = 0;
   std::string output;
   int64_t changes = 0;
+  int64_t readPos = 0;  // the last byte consumed
 };
 
 class Converter {
@@ -41,8 +42,10 @@ class Converter {
     disk_.reset();
   }
 
-  // Converts `page` through ConvertPage with the files opened as the run flow opens them.
-  Converted Convert(const std::string& page) {
+  // Converts `page` through ConvertPage with the files opened as the run flow opens them, with
+  // the name plan and the sink given (none: the single page plan, no sink).
+  Converted Convert(const std::string& page, const pagemend::ReferenceNamer* namer = nullptr,
+                    pagemend::ReferenceSink* sink = nullptr, size_t longestValue = 1024 * 1024) {
     disk_->Write("PAGE.HTM", page);
     EXPECT_EQ(
         platform::dos::Open(pagemend::kPageFile, "C:\\PAGE.HTM", platform::dos::OpenMode::kInput),
@@ -50,19 +53,18 @@ class Converter {
     EXPECT_EQ(platform::dos::Open(pagemend::kTempFile, "C:\\BWTEMP.WEB",
                                   platform::dos::OpenMode::kOutput),
               0);
-    pagemend::PageLength = static_cast<int64_t>(page.size());
-    pagemend::ReadPos = 0;
-    pagemend::ChangeCount = 0;
-    pagemend::PositionRow = 12;
-    pagemend::PositionColumn = 34;
-    pagemend::ChangesRow = 14;
-    pagemend::ChangesColumn = 20;
+    pagemend::Converter conversion;
+    conversion.pageLength = static_cast<int64_t>(page.size());
+    conversion.namer = namer;
+    conversion.sink = sink;
+    conversion.longestValue = longestValue;
     platform::SetColors(15, 4);
     Converted c;
-    c.status = RunCode([] { pagemend::ConvertPage(); });
-    c.changes = pagemend::ChangeCount;
+    c.status = RunCode([&conversion] { pagemend::ConvertPage(conversion); });
+    c.changes = conversion.changeCount;
+    c.readPos = conversion.readPos;
     if (c.status == -1) {
-      EXPECT_EQ(pagemend::ReadPos, pagemend::PageLength);
+      EXPECT_EQ(conversion.readPos, conversion.pageLength);
       EXPECT_TRUE(platform::dos::IsOpen(pagemend::kPageFile));
       EXPECT_TRUE(platform::dos::IsOpen(pagemend::kTempFile));
     }
@@ -321,6 +323,82 @@ TEST_P(EveryWay, ConvertsEveryCase) {
   }
 }
 
+// A name plan handed to the converter: a table of references and what they become.
+class TableNamer final : public pagemend::ReferenceNamer {
+ public:
+  bool Name(std::string_view reference, std::string_view& name, bool& counted) const override {
+    for (const auto& [from, to, count] : kTable) {
+      if (reference == from) {
+        name = to;
+        counted = count;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Entry {
+    std::string_view from, to;
+    bool counted;
+  };
+  static constexpr Entry kTable[] = {{"pics/Long Picture.png", "LONGPI_2.PNG", true},
+                                     {"same.gif", "same.gif", false},
+                                     {"dir/x.gif", "../x.gif", false}};
+};
+
+// The references get the names of the plan handed over (longer or shorter, counted or not), in
+// pieces too; those it does not name stay, whatever the single page plan would make of them.
+TEST_P(EveryWay, NamesWithThePlanHandedOver) {
+  if (GetParam().model) return;
+  const TableNamer namer;
+  const std::string page = "<p>" + Img("pics/Long Picture.png") + Img("LongPicture.gif") +
+                           Href("same.gif") + "<a href='dir/x.gif'>" + Img("pics/Long Picture.png");
+  pagemend::Tuning = GetParam().tuning;
+  const Converted got = converter_.Convert(page, &namer);
+  EXPECT_EQ(got.status, -1);
+  EXPECT_EQ(got.output, "<p>" + Img("LONGPI_2.PNG") + Img("LongPicture.gif") + Href("same.gif") +
+                            "<a href='../x.gif'>" + Img("LONGPI_2.PNG"));
+  EXPECT_EQ(got.changes, 2);
+}
+
+std::string RandomPage(std::mt19937& rng);
+
+// A sink handed to the converter hears of every reference, with its tag, attribute, quoting and
+// place, as the reader of a whole page in memory finds them, however small the window; the output
+// is the conversion's all the same.
+TEST(ConverterSink, HearsEveryReferenceInPageOrder) {
+  struct Heard final : pagemend::ReferenceSink {
+    std::vector<std::string> lines;
+    void Found(const pagemend::FoundReference& r) override {
+      lines.push_back(std::string(r.tag) + "|" + std::string(r.attribute) + "|" +
+                      std::string(r.value) + "|" + std::to_string(r.valueOffset) + "|" +
+                      (r.quote == 0 ? '0' : r.quote));
+    }
+  };
+  std::mt19937 rng(23);
+  std::string page;
+  while (page.size() < 6000) {
+    page += RandomPage(rng) + "<frame\nSRC='a/LongFrame.html'>" + Href("x y.htm#z") +
+            "<body background=Tile.gif>";
+  }
+  Heard whole;
+  pagemend::ForEachReference(page, [&whole](const pagemend::FoundReference& r) { whole.Found(r); });
+  ASSERT_GT(whole.lines.size(), 100u);
+  for (const size_t window : {size_t{8}, size_t{13}, size_t{64 * 1024}}) {
+    SCOPED_TRACE(window);
+    Converter converter;
+    pagemend::Tuning = OneThread(window, 7, 5);
+    // Pieces are not used with a sink: its references come in page order.
+    pagemend::Tuning.pieceBytes = 16;
+    pagemend::Tuning.pieceWorkers = 2;
+    Heard heard;
+    const Converted got = converter.Convert(page, nullptr, &heard);
+    EXPECT_EQ(got.output, rewriter_model::Rewrite(page).out);
+    EXPECT_EQ(heard.lines, whole.lines);
+  }
+}
+
 std::string SourceFile(const std::string& relative) {
   std::ifstream in(std::string(VARNO_SOURCE_DIR) + "/tests/pagemend/pages/" + relative,
                    std::ios::binary);
@@ -537,7 +615,7 @@ TEST_F(RewriterTest, QuitKeepsTheOutputOfTheStepsMade) {
     TypeAt(36000.05, "Y");
     const Converted got = Convert(markup.page);
     EXPECT_EQ(got.status, pagemend::kExitQuit);
-    const int64_t consumed = pagemend::ReadPos;
+    const int64_t consumed = got.readPos;
     EXPECT_GT(consumed, 0);
     EXPECT_LT(consumed, static_cast<int64_t>(markup.page.size()) / 2);
     const rewriter_model::Step* last = nullptr;
@@ -574,6 +652,38 @@ TEST_F(RewriterTest, TagLongerThanTheWindow) {
     const Converted got = Convert(page);
     EXPECT_EQ(got.output, m.out) << workers;
     EXPECT_EQ(got.changes, 2) << workers;
+  }
+}
+
+// Tags far longer than the window are read with the window sliding along them, and reference
+// values longer than the converter keeps are planned from their digest: the output is the
+// model's whatever the value, its end and the sizes.
+TEST_F(RewriterTest, TagsAndValuesLongerThanTheWindow) {
+  const std::string big(5000, 'x');
+  const std::vector<std::string> pages = {
+      "<p><img alt=\"" + big + "\" src=\"pics/" + big + ".gif\">after",
+      "<img src=\"" + big + "/Name.JPEG\" alt=x>" + Img("ALongFileName.GIF"),
+      "<img src='" + big + ".png'><a href=" + big + ".html>x",
+      "<a href=\"" + big + ":" + big + ".htm\"><a href=\"" + big + "#" + big + ":.gif\">",
+      "<img title=\"" + big + " src=\"LongPicture.gif\">",  // the quote never closes
+      "<img src=\"" + big + ".gif",                         // nor here
+      "<a href=" + big + ".html",                           // an unquoted value to the end
+      "<img " + big + "=\"a\" src" + big + "=b.gif lowsrc=\"" + big + "LOWSRC.gif\"/>",
+      "<" + big + " href=\"" + big + "/x.gif\">" + Href("longpagename.html#s")};
+  for (const std::string& page : pages) {
+    const rewriter_model::Result m = rewriter_model::Rewrite(page);
+    for (const size_t longest : {size_t{1}, size_t{64}, size_t{1024 * 1024}}) {
+      for (const pagemend::ConverterTuning& tuning :
+           {OneThread(8, 7, 3), OneThread(1000, 64, 4096), PieceTuning(3000, 64, 256, 2, 1024)}) {
+        SCOPED_TRACE(page.substr(0, 20) + " longest " + std::to_string(longest) + " window " +
+                     std::to_string(tuning.readBuffer));
+        pagemend::Tuning = tuning;
+        const Converted got = converter_.Convert(page, nullptr, nullptr, longest);
+        EXPECT_EQ(got.status, -1);
+        EXPECT_EQ(got.output, m.out);
+        EXPECT_EQ(got.changes, m.changes);
+      }
+    }
   }
 }
 

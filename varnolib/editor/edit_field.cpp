@@ -630,11 +630,11 @@ class Editor {
       }
       return;
     }
-    // The cells from the cursor to the row's end, the cursor's own cell included.
-    const std::string rest = Cells(row_, col_, RowEnd(row_));
-    if (rest.back() != ' ') {
-      // The row is full up to its end: its text moves on to the next rows, and where there
-      // is no next row the key is refused (typing never pushes text out of the field).
+    const std::string rest = Rest();
+    if (!rest.empty() && rest.back() != ' ') {
+      // The row is full up to its end. With a next row below, its words move on; a one-row
+      // field or LastRow has none, and the plain insert would push its last character out of
+      // the field, so the key is refused instead.
       if (multi_ && row_ != lastRow_) {
         WrappingInsert(ch, rest);
       } else {
@@ -642,16 +642,22 @@ class Editor {
       }
       return;
     }
+    // Everything from the cursor moves one cell right; the row's last cell, a blank, drops out.
+    // On the row's end the rest is empty and the character there is typed over.
     Put(row_, col_, ch);
-    PutText(row_, col_ + 1, rest.substr(0, rest.size() - 1));  // the row's last cell is a blank
+    if (!rest.empty()) PutText(row_, col_ + 1, rest.substr(0, rest.size() - 1));
     MoveRight();
   }
 
-  // Insert into a full row: what no longer fits moves to the front of the next rows, each time
-  // joined to the text there by one blank. A word cut at a row's end moves down whole when the
-  // next row can hold it; a longer word is broken at the row's end. The rows are worked out
-  // before anything is written: when text would be pushed past the field's last cell, the key
-  // is refused with a beep and the field stays as it was.
+  // Insert into a full row: the typed character goes in at the cursor, the rest of the row
+  // follows it after one blank, and what no longer fits a row moves to the front of the next
+  // row, joined to that row's text by one blank; the walk goes on until a row has room to
+  // spare, so a row that only just fills up still sends its last word on, and the row after it
+  // gets its blank even when nothing moved into it. A word is never split between rows, except
+  // one that fills a whole row's width: it is broken at the row's end, since carrying it on
+  // would only push it out of the field. The rows are worked out before a cell is written, and
+  // when anything but blanks would be pushed past LastRow, the key is refused with a beep and
+  // the field stays as it was.
   void WrappingInsert(uint8_t ch, const std::string& rest) {
     struct RowPiece {
       int row;
@@ -664,8 +670,7 @@ class Editor {
     int workRow = row_;
     int workStart = col_ + 1;
     for (;;) {
-      const int end = RowEnd(workRow);
-      const size_t avail = static_cast<size_t>(std::max(0, end - workStart + 1));
+      const auto avail = static_cast<size_t>(std::max(0, RowEnd(workRow) - workStart + 1));
       seg = carry + " " + seg;
       if (seg.size() < avail) {
         pieces.push_back({workRow, workStart, seg});
@@ -673,25 +678,21 @@ class Editor {
       }
       std::string overflow = seg.substr(avail);
       seg.resize(avail);
-      const bool wordCut =
-          !seg.empty() && seg.back() != ' ' && !overflow.empty() && overflow.front() != ' ';
-      if (wordCut && workRow != lastRow_) {
-        const size_t wordStart = seg.find_last_of(' ') + 1;  // 0 when seg holds no blank
-        const size_t wordLength =
-            (avail - wordStart) + std::min(overflow.find(' '), overflow.size());
-        const auto nextWidth = static_cast<size_t>(RowEnd(workRow + 1) - firstColumn_ + 1);
-        if (wordLength <= nextWidth) {
-          overflow.insert(0, seg, wordStart);
-          seg.resize(wordStart);
-        }
+      // The word cut at the row's end moves down whole; with no blank in the row's width at
+      // all, the word is broken here instead.
+      const size_t lastBlank = seg.find_last_of(' ');
+      if (lastBlank != std::string::npos) {
+        overflow.insert(0, seg, lastBlank + 1);
+        seg.resize(lastBlank + 1);
       }
       pieces.push_back({workRow, workStart, seg});
-      // Blanks at the cut stay behind at the row's end.
-      overflow.erase(0, overflow.find_first_not_of(' '));
-      if (overflow.empty()) break;
       if (workRow == lastRow_) {
-        Beep();
-        return;
+        // What is left after LastRow is dropped; blanks may go, text may not.
+        if (overflow.find_first_not_of(' ') != std::string::npos) {
+          Beep();
+          return;
+        }
+        break;
       }
       ++workRow;
       workStart = firstColumn_;

@@ -37,22 +37,22 @@ void DiskErrorDialog(std::string& result, const std::string& drive, const int16_
         std::string first;
         std::string second;
         switch (errorNumber) {
-          case 61:
+          case platform::dos::kDiskFull:
             first = "Disk (" + drive + " ) full.";
             second = PromptReturn;
             break;
-          case 64:
+          case platform::dos::kBadFileName:
             first = "Bad file name.";
             break;
-          case 68:
+          case platform::dos::kNoSuchDrive:
             first = "Drive ( " + drive + " ) does not exist.";
             second = PromptReturn;
             break;
-          case 71:
+          case platform::dos::kDiskNotReady:
             first = "Floppy disk not in drive ( " + drive + " ).";
             second = "Put disk in. " + PromptReturn;
             break;
-          case 72:
+          case platform::dos::kDiskMediaError:
             first = "Disk ( " + drive + " ) is bad.";
             second = PromptReturn;
             break;

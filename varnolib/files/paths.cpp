@@ -263,7 +263,7 @@ void FindFile(std::string& dir, std::string& result, const std::string& name) {
             const int e = platform::dos::FindFirst(shown, 0, entry);
             if (e == 0) return;
             // "File not found" and "path not found" both mean the file is not there.
-            if (e == 53 || e == 76) break;
+            if (e == platform::dos::kFileNotFound || e == platform::dos::kPathNotFound) break;
             const int16_t number = static_cast<int16_t>(e);
             DiskErrorDialog(result, g, number);
             if (result != "TRYAGAIN") {
@@ -339,7 +339,7 @@ void DeleteIfPresent(const std::string& dir, const std::string& name) {
         const std::string target = dir.empty() ? name : dir + "\\" + name;
         for (;;) {
           const int e = platform::dos::DeleteFile(target);
-          if (e == 0 || e == 53) return;
+          if (e == 0 || e == platform::dos::kFileNotFound) return;
           DiskErrorDialog(result, dir.empty() ? name : dir, static_cast<int16_t>(e));
           if (result != "TRYAGAIN") return;
         }

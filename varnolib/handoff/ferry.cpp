@@ -54,7 +54,7 @@ bool WriteFerryWord(const std::string& word) {
   const std::string drive = FerryDir.substr(0, 1);
   for (;;) {
     const int number = FreeFileNumber();
-    int e = number == 0 ? 67 : dos::Open(number, path, dos::OpenMode::kBinary);
+    int e = number == 0 ? dos::kTooManyFiles : dos::Open(number, path, dos::OpenMode::kBinary);
     if (e == 0) {
       int64_t length = 0;
       e = dos::Length(number, length);

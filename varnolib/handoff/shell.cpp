@@ -47,14 +47,6 @@ std::string DriveOf(const std::string& path) {
   return path.substr(0, 1);
 }
 
-// Two names for one file (letter case, drives mapped to one folder): copying would destroy it.
-bool SameFile(const std::string& a, const std::string& b) {
-  std::string hostA;
-  std::string hostB;
-  return platform::dos::HostPath(a, hostA) == 0 && platform::dos::HostPath(b, hostB) == 0 &&
-         hostA == hostB;
-}
-
 // True when dest holds as many bytes as source: the COPY command really made the copy.
 bool CopyArrived(const std::string& source, const std::string& dest) {
   int64_t sourceSize = 0;
@@ -134,7 +126,7 @@ void BlockCopy(const std::string& source, const std::string& dest, const std::st
     failed = WithRetry(sourceDrive, [&] {
                size_t got = 0;
                const int e = dos::ReadAt(in, copied, block.data(), n, got);
-               return e != 0 ? e : (got == n ? 0 : 62);  // 62: the source got shorter
+               return e != 0 ? e : (got == n ? 0 : dos::kInputPastEnd);  // the source got shorter
              }) != 0;
     if (failed) break;
     failed = WithRetry(destDrive, [&] {
@@ -251,7 +243,9 @@ void CopyFile(std::string& sourceDir, std::string& sourceName, std::string& dest
         }
         const std::string source = sourceDir + "\\" + sourceName;
         const std::string dest = destDir + "\\" + destName;
-        if (SameFile(source, dest)) {
+        // Two names of one file (letter case, a second name, drives mapped to one folder):
+        // copying would empty it.
+        if (bool same = false; platform::dos::SameFile(source, dest, same) == 0 && same) {
           result = "ABORT";
           code = "5";
           return;
