@@ -1,6 +1,7 @@
 // The site's lists as text (see table.h).
 #include "pagemend/site/table.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -151,7 +152,10 @@ bool ReadManifest(std::string_view text, Manifest& manifest) {
   }
   bool good = true;
   manifest.complete = true;
-  EachLine(rest.substr(headerEnd + 1), [&](std::string_view line) {
+  // One line per file: sized once, so that the lines of a large site are not moved while read.
+  const std::string_view lines = rest.substr(headerEnd + 1);
+  manifest.lines.reserve(static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1);
+  EachLine(lines, [&](std::string_view line) {
     TableLine entry;
     good = FileLine(line, true, entry);
     if (good && entry.outputSize < 0) manifest.complete = false;
