@@ -7,19 +7,13 @@
 #include <cstring>
 
 #include "pagemend/table_field.h"
+#include "pagemend/url_escapes.h"
 
 namespace pagemend::site {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 constexpr std::string_view kFirstWord = "pagemend site";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::vector<std::string_view> Fields(std::string_view line) {
   std::vector<std::string_view> fields;
