@@ -12,6 +12,7 @@
 #include "pagemend/failures.h"
 #include "pagemend/reference_rules.h"
 #include "pagemend/tag_reader.h"
+#include "pagemend/url_escapes.h"
 #include "platform/dos.h"
 #include "varnolib/handoff/shell.h"
 
@@ -23,13 +24,6 @@ namespace dos = platform::dos;
 // File numbers the plan reads with (the converter's own two are closed by then).
 constexpr int kPlanFile = 3;
 constexpr int kOtherFile = 4;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Reads a whole file; 0 or the DOS error (out of memory when the host refuses the memory for it).
 int ReadWhole(int number, const std::string& path, std::string& bytes) {
@@ -53,25 +47,10 @@ int ReadWhole(int number, const std::string& path, std::string& bytes) {
   return e != 0 ? e : closed;
 }
 
-// %XX escapes decoded, as a browser decodes them.
-std::string Decoded(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-        HexDigit(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 // The name the file is given in the page's folder: the one a browser looks for when it reads the
 // new name (escapes decoded); the new name as it is when the decoded one would name a folder.
 std::string TargetName(const std::string& newName) {
-  const std::string decoded = Decoded(newName);
+  const std::string decoded = PercentDecoded(newName);
   return decoded.find_first_of("/\\") == std::string::npos && !decoded.empty() ? decoded : newName;
 }
 
@@ -84,14 +63,14 @@ bool MayFollow(std::string_view reference, const std::string& newName) {
     reference = reference.substr(0, hash);
   }
   if (reference.find_first_of("?\\") != std::string_view::npos) return false;
-  const std::string path = Decoded(reference);
+  const std::string path = PercentDecoded(reference);
   if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos) return false;
   for (size_t from = 0; from <= path.size();) {
     const size_t slash = std::min(path.find('/', from), path.size());
     if (path.compare(from, slash - from, "..") == 0) return false;
     from = slash + 1;
   }
-  const std::string target = Decoded(newName);
+  const std::string target = PercentDecoded(newName);
   return !target.empty() && target[0] != '.' && newName[0] != '.' &&
          target.find_first_of("/\\") == std::string::npos &&
          newName.find_first_of("/\\") == std::string::npos;
@@ -102,7 +81,7 @@ bool MayFollow(std::string_view reference, const std::string& newName) {
 std::string ResolveReference(const std::string& pageDir, std::string_view reference) {
   const size_t cut = reference.find('#');
   if (cut != std::string_view::npos) reference = reference.substr(0, cut);
-  std::string path = Decoded(reference);
+  std::string path = PercentDecoded(reference);
   if (path.empty()) return "";
   std::replace(path.begin(), path.end(), '/', '\\');
   path = JoinPath(pageDir, path);
@@ -117,7 +96,7 @@ std::string ResolveReference(const std::string& pageDir, std::string_view refere
 std::string HostEntry(const std::string& pageDir, std::string_view reference) {
   const size_t cut = reference.find('#');
   if (cut != std::string_view::npos) reference = reference.substr(0, cut);
-  std::string path = Decoded(reference);
+  std::string path = PercentDecoded(reference);
   std::replace(path.begin(), path.end(), '/', '\\');
   std::string host;
   if (dos::HostPath(JoinPath(pageDir, path), host) != 0) return "";

@@ -310,6 +310,18 @@ int FileWriter::Finish() {
   return FinishNewFile(*file_, 0);
 }
 
+int WriteWholeFrom(const std::string& path, const std::function<std::string_view()>& next) {
+  NewFile file;
+  if (int e = StartNewFile(path, file); e != 0) return e;
+  int error = CountOp(FaultOp::kWrite);
+  while (error == 0) {
+    const std::string_view piece = next();
+    if (piece.empty()) break;
+    error = WriteAll(file.fd, piece.data(), piece.size());
+  }
+  return FinishNewFile(file, error);
+}
+
 int CopyWhole(const std::string& from, const std::string& to, bool& readFailed) {
   readFailed = true;
   struct stat st {};

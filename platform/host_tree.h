@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,6 +99,9 @@ class FileWriter {
 // only once every byte is written (an older file of that name is replaced in one step). A run
 // that stops at any point leaves either the old file or the new whole one.
 int WriteWhole(const std::string& path, std::string_view bytes);
+// The same for bytes made piece by piece (a long list need not be held whole): `next` gives the
+// pieces in order and an empty one at the end.
+int WriteWholeFrom(const std::string& path, const std::function<std::string_view()>& next);
 // Copies a regular file whole to `to` in the same way; `readFailed` tells whether the error came
 // from the source (open or read) rather than from the copy.
 int CopyWhole(const std::string& from, const std::string& to, bool& readFailed);

@@ -39,17 +39,53 @@ const char* KindWord(Kind kind) {
   return "file";
 }
 
+namespace {
+
+uint64_t PathHash(std::string_view path) {
+  uint64_t h = 1469598103934665603ull;
+  for (const char c : path) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
 int Inventory::Read(const std::string& realRoot, bool keepTree) {
   root = realRoot;
   tree = keepTree;
   std::vector<tree::Entry> entries;
   if (int e = tree::Walk(root, entries, unlisted); e != 0) return e;
+  // Every path in one block of bytes (the items' paths are views of it, so it is never grown
+  // once they are made).
+  size_t bytes = 0, count = 1;
+  for (const tree::Entry& entry : entries) {
+    if (entry.kind != tree::EntryKind::kOutside && entry.target.empty()) {
+      bytes += entry.path.size();
+      ++count;
+    }
+  }
+  paths.clear();
+  paths.reserve(bytes);
   items.clear();
-  items.reserve(entries.size() + 1);
-  Item rootItem;
+  items.reserve(count);
+  kinds.reserve(count);
+  sizes.reserve(count);
+  modified.reserve(count);
+  CompactItem rootItem;
   rootItem.folder = true;
   items.push_back(rootItem);
-  std::unordered_map<std::string, uint32_t> folderIndex{{"", 0}};
+  kinds.push_back(Kind::kFile);
+  sizes.push_back(0);
+  modified.push_back(0);
+  size_t slots = 16;
+  while (slots < 2 * count) slots *= 2;
+  byPath_.assign(slots, kNone);
+  const auto add = [this](uint32_t item) {
+    const size_t mask = byPath_.size() - 1;
+    size_t at = PathHash(items[item].path) & mask;
+    while (byPath_[at] != kNone) at = (at + 1) & mask;
+    byPath_[at] = item;
+  };
+  add(0);
   for (tree::Entry& entry : entries) {
     if (entry.kind == tree::EntryKind::kOutside) {
       outside.insert(std::move(entry.path));
@@ -59,33 +95,42 @@ int Inventory::Read(const std::string& realRoot, bool keepTree) {
       links.emplace(std::move(entry.path), std::move(entry.target));
       continue;
     }
-    Item item;
+    CompactItem item;
     item.folder = entry.kind == tree::EntryKind::kFolder;
     const size_t slash = entry.path.find_last_of('/');
-    const std::string parent = slash == std::string::npos ? "" : entry.path.substr(0, slash);
-    item.parent = folderIndex.at(parent);  // the walk gives a folder before its contents
-    item.path = std::move(entry.path);
-    if (item.folder) folderIndex.emplace(item.path, static_cast<uint32_t>(items.size()));
+    const std::string_view parent = slash == std::string::npos
+                                        ? std::string_view()
+                                        : std::string_view(entry.path).substr(0, slash);
+    const uint32_t folder = Index(parent);  // the walk gives a folder before its contents
+    item.parent = folder == kNone ? 0 : folder;
+    const size_t at = paths.size();
+    paths += entry.path;
+    item.path = std::string_view(paths).substr(at, entry.path.size());
     kinds.push_back(item.folder ? Kind::kFile : KindOfName(item.path));
     sizes.push_back(entry.size);
     modified.push_back(entry.modified);
-    items.push_back(std::move(item));
+    items.push_back(item);
+    add(static_cast<uint32_t>(items.size() - 1));
+    std::string().swap(entry.path);
   }
-  kinds.insert(kinds.begin(), Kind::kFile);
-  sizes.insert(sizes.begin(), 0);
-  modified.insert(modified.begin(), 0);
-  // The paths are kept in the items: the map points into them.
-  byPath.reserve(items.size());
-  for (uint32_t i = 0; i < items.size(); ++i) byPath.emplace(items[i].path, i);
   return 0;
+}
+
+uint32_t Inventory::Index(std::string_view path) const {
+  if (byPath_.empty()) return kNone;
+  const size_t mask = byPath_.size() - 1;
+  for (size_t at = PathHash(path) & mask;; at = (at + 1) & mask) {
+    const uint32_t item = byPath_[at];
+    if (item == kNone || items[item].path == path) return item;
+  }
 }
 
 Found Inventory::Look(const std::string& path, uint32_t& item) const {
   std::string look = path;
   // A link inside the site leads to another path of it; a chain of them ends within a few steps.
   for (int step = 0; step < 8; ++step) {
-    if (auto at = byPath.find(look); at != byPath.end()) {
-      item = at->second;
+    if (const uint32_t at = Index(look); at != kNone) {
+      item = at;
       return items[item].folder ? Found::kFolder : Found::kFile;
     }
     if (outside.count(look) > 0) return Found::kOutside;
@@ -107,27 +152,34 @@ Found Inventory::Look(const std::string& path, uint32_t& item) const {
   tree::EntryKind kind;
   if (tree::Follow(root, path, reached, kind) != 0) return Found::kNothing;
   if (kind == tree::EntryKind::kOutside) return Found::kOutside;
-  if (auto at = byPath.find(reached); at != byPath.end() && reached != path) {
-    item = at->second;
+  if (const uint32_t at = Index(reached); at != kNone && reached != path) {
+    item = at;
     return items[item].folder ? Found::kFolder : Found::kFile;
   }
   return Found::kNothing;
 }
 
 std::string Inventory::OutputPath(uint32_t item) const {
-  if (!tree) return items[item].name;
-  std::string path = items[item].name;
+  std::string path(items[item].name.View());
+  if (!tree) return path;
   for (uint32_t up = items[item].parent; up != 0; up = items[up].parent) {
-    path = items[up].name + "/" + path;
+    path = std::string(items[up].name.View()) + "/" + path;
   }
   return path;
 }
 
 void Inventory::KeepOutputPaths() {
-  outputs.resize(items.size());
+  // A flat output's paths are the names themselves.
+  outputs.clear();
+  outputAt.clear();
+  if (!tree) return;
+  outputAt.reserve(items.size() + 1);
   for (uint32_t i = 0; i < items.size(); ++i) {
-    if (items[i].included) outputs[i] = OutputPath(i);
+    outputAt.push_back(static_cast<uint32_t>(outputs.size()));
+    if (items[i].included) outputs += OutputPath(i);
   }
+  outputAt.push_back(static_cast<uint32_t>(outputs.size()));
+  outputs.shrink_to_fit();
 }
 
 }  // namespace pagemend::site

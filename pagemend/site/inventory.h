@@ -24,18 +24,19 @@ enum class Found : uint8_t { kNothing, kFile, kFolder, kOutside };
 
 struct Inventory {
   Inventory() = default;
-  Inventory(const Inventory&) = delete;  // byPath points into the items' own paths
+  Inventory(const Inventory&) = delete;  // the items' paths are views of `paths`
   Inventory& operator=(const Inventory&) = delete;
 
-  std::string root;         // the real absolute host path of the site's root folder
-  bool tree = false;        // the output keeps the folders
-  std::vector<Item> items;  // item 0 is the root folder; then folders and files by path
-  std::vector<Kind> kinds;  // per item (folders: kFile)
-  std::vector<int64_t> sizes, modified;                   // per item, as the walk found them
-  std::unordered_map<std::string_view, uint32_t> byPath;  // into items (their own paths)
-  std::unordered_map<std::string, std::string> links;     // a link in the site -> its target
-  std::unordered_set<std::string> outside;                // links out, devices, FIFOs
-  std::vector<std::string> unlisted;                      // folders that could not be listed
+  std::string root;   // the real absolute host path of the site's root folder
+  bool tree = false;  // the output keeps the folders
+  // Item 0 is the root folder; then folders and files by path. Their paths are views of `paths`.
+  std::vector<CompactItem> items;
+  std::string paths;
+  std::vector<Kind> kinds;                             // per item (folders: kFile)
+  std::vector<int64_t> sizes, modified;                // per item, as the walk found them
+  std::unordered_map<std::string, std::string> links;  // a link in the site -> its target
+  std::unordered_set<std::string> outside;             // links out, devices, FIFOs
+  std::vector<std::string> unlisted;                   // folders that could not be listed
 
   // Reads the tree under `root` (a real absolute folder path). 0 or a DOS error.
   int Read(const std::string& realRoot, bool keepTree);
@@ -46,9 +47,20 @@ struct Inventory {
   std::string OutputPath(uint32_t item) const;
   // Once the names are given: OutputPath of every item kept, for Output.
   void KeepOutputPaths();
-  std::string_view Output(uint32_t item) const { return outputs[item]; }
-  std::vector<std::string> outputs;
+  std::string_view Output(uint32_t item) const {
+    if (!tree) return items[item].name.View();
+    return std::string_view(outputs).substr(outputAt[item], outputAt[item + 1] - outputAt[item]);
+  }
   bool IsFile(uint32_t item) const { return !items[item].folder; }
+  // The index of the item whose path is `path` (no link followed), or kNone.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint32_t Index(std::string_view path) const;
+
+ private:
+  std::vector<uint32_t> byPath_;  // open addressing over the items' indices, by path
+  // A tree's output paths, one after the other; item i's from outputAt[i] to outputAt[i + 1].
+  std::string outputs;
+  std::vector<uint32_t> outputAt;
 };
 
 }  // namespace pagemend::site

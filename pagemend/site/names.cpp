@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
-#include <unordered_set>
 
 namespace pagemend::site {
 namespace {
@@ -101,22 +100,114 @@ size_t Depth(std::string_view path) {
   return static_cast<size_t>(std::count(path.begin(), path.end(), '/'));
 }
 
-void AssignNames(std::vector<Item>& items, bool tree,
-                 const std::unordered_map<std::string, std::string>& kept,
-                 const std::vector<std::string>& taken) {
+ShortName::ShortName(std::string_view name) {
+  std::copy_n(name.begin(), std::min(name.size(), bytes_.size()), bytes_.begin());
+}
+
+std::string_view ShortName::View() const {
+  const auto end = std::find(bytes_.begin(), bytes_.end(), '\0');
+  return {bytes_.data(), static_cast<size_t>(end - bytes_.begin())};
+}
+
+namespace {
+
+std::string_view NameOf(const Item& item) {
+  return item.name;
+}
+std::string_view NameOf(const CompactItem& item) {
+  return item.name.View();
+}
+void SetName(Item& item, std::string_view name) {
+  item.name = name;
+}
+void SetName(CompactItem& item, std::string_view name) {
+  item.name = ShortName(name);
+}
+
+// A plain name as the table keeps it for every item while it names them.
+struct Plain {
+  ShortName name;
+  uint8_t stem = 0;  // bytes of the stem in `name`
+  bool reserved = false;
+  PlainName Whole() const {
+    const std::string_view all = name.View();
+    PlainName plain;
+    plain.stem = all.substr(0, stem);
+    if (all.size() > stem) plain.extension = all.substr(stem + 1);
+    plain.reserved = reserved;
+    return plain;
+  }
+};
+
+uint64_t HashOf(uint32_t folder, std::string_view name) {
+  uint64_t h = 1469598103934665603ull ^ (uint64_t{folder} * 0x9E3779B97F4A7C15ull);
+  for (const char c : name) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  return h ^ (h >> 29);
+}
+
+// The names used in the output's folders, each with the item holding it: open addressing over
+// the items' indices (the names are the items' own), the names taken by other things apart.
+template <typename Items>
+class UsedNames {
+ public:
+  static constexpr uint32_t kFree = UINT32_MAX;
+
+  UsedNames(const Items& items, bool tree, const std::vector<std::string>& taken)
+      : items_(items), tree_(tree), taken_(taken) {
+    size_t size = 16;
+    while (size < 2 * items.size()) size *= 2;
+    slots_.assign(size, kFree);
+  }
+  uint32_t FolderOf(uint32_t item) const { return tree_ ? items_[item].parent : 0; }
+  // The item holding `name` in `folder` (0 for a name taken by other things), or kFree.
+  uint32_t Holder(uint32_t folder, std::string_view name) const {
+    if (folder == 0 && std::find(taken_.begin(), taken_.end(), name) != taken_.end()) return 0;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = HashOf(folder, name) & mask;; at = (at + 1) & mask) {
+      const uint32_t held = slots_[at];
+      if (held == kFree) return kFree;
+      if (FolderOf(held) == folder && NameOf(items_[held]) == name) return held;
+    }
+  }
+  // Records that `item` holds its name now (one no other item of its folder holds).
+  void Add(uint32_t item) {
+    const size_t mask = slots_.size() - 1;
+    size_t at = HashOf(FolderOf(item), NameOf(items_[item])) & mask;
+    while (slots_[at] != kFree) at = (at + 1) & mask;
+    slots_[at] = item;
+  }
+
+ private:
+  const Items& items_;
+  bool tree_;
+  const std::vector<std::string>& taken_;
+  std::vector<uint32_t> slots_;
+};
+
+// keptOf(i): the name item i had before ("" none).
+template <typename Items, typename KeptOf>
+void AssignNamesOf(Items& items, bool tree, const KeptOf& keptOf,
+                   const std::vector<std::string>& taken) {
   // The items in naming order: nearest the root first, then by path.
   std::vector<uint32_t> order(items.size());
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&items](uint32_t a, uint32_t b) {
-    const size_t da = Depth(items[a].path), db = Depth(items[b].path);
-    if (da != db) return da < db;
-    return items[a].path < items[b].path;
+  std::vector<uint16_t> depth(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    depth[i] = static_cast<uint16_t>(std::min<size_t>(Depth(items[i].path), UINT16_MAX));
+  }
+  std::sort(order.begin(), order.end(), [&items, &depth](uint32_t a, uint32_t b) {
+    if (depth[a] != depth[b]) return depth[a] < depth[b];
+    return std::string_view(items[a].path) < std::string_view(items[b].path);
   });
-  // The names used in each output folder, with the item that holds each.
-  std::unordered_map<uint32_t, std::unordered_map<std::string, uint32_t>> used;
-  for (const std::string& name : taken) used[0].emplace(name, 0);
-  const auto folderOf = [&items, tree](uint32_t i) { return tree ? items[i].parent : 0; };
-  std::vector<PlainName> plains(items.size());
+  std::vector<uint16_t>().swap(depth);
+  UsedNames<Items> used(items, tree, taken);
+  const auto take = [&](uint32_t i, std::string_view name) {
+    if (used.Holder(used.FolderOf(i), name) != UsedNames<Items>::kFree) return false;
+    SetName(items[i], name);
+    used.Add(i);
+    return true;
+  };
+  std::vector<Plain> plains(items.size());
   // The root, items left out of the site and, in a flat output, the folders get no name.
   std::vector<bool> named(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
@@ -125,59 +216,75 @@ void AssignNames(std::vector<Item>& items, bool tree,
   for (uint32_t i : order) {
     if (named[i]) continue;
     const std::string_view last = LastPart(items[i].path);
-    plains[i] = items[i].folder ? PlainFolderName(last) : PlainFileName(last);
-    const auto k = kept.find(items[i].path);
-    if (k != kept.end() && IsShortName(k->second) &&
-        used[folderOf(i)].emplace(k->second, i).second) {
-      items[i].name = k->second;
-      named[i] = true;
-    }
+    const PlainName plain = items[i].folder ? PlainFolderName(last) : PlainFileName(last);
+    plains[i] = {ShortName(plain.Name()), static_cast<uint8_t>(plain.stem.size()), plain.reserved};
+    const std::string_view kept = keptOf(i);
+    if (!kept.empty() && IsShortName(kept) && take(i, kept)) named[i] = true;
   }
   for (uint32_t i : order) {
     if (named[i] || plains[i].reserved) continue;
-    if (used[folderOf(i)].emplace(plains[i].Name(), i).second) {
-      items[i].name = plains[i].Name();
-      named[i] = true;
-    }
+    if (take(i, plains[i].name.View())) named[i] = true;
   }
   // The number each plain name's next variant is tried from: the names below it are taken (names
   // are only ever added), so a thousand files of one plain name cost no more than a thousand
   // tries.
-  std::unordered_map<uint32_t, std::unordered_map<std::string, int>> nextNumber;
+  std::unordered_map<std::string, int> nextNumber;
   for (uint32_t i : order) {
     if (named[i]) continue;
-    auto& names = used[folderOf(i)];
-    const PlainName& plain = plains[i];
-    int& n =
-        nextNumber[folderOf(i)].try_emplace(plain.Name(), plain.reserved ? 1 : 2).first->second;
-    while (!names.emplace(VariantName(plain, n), i).second) ++n;
-    items[i].name = VariantName(plain, n++);
+    const uint32_t folder = used.FolderOf(i);
+    const PlainName plain = plains[i].Whole();
+    std::string key(reinterpret_cast<const char*>(&folder), sizeof folder);
+    key += plains[i].name.View();
+    int& n = nextNumber.try_emplace(key, plain.reserved ? 1 : 2).first->second;
+    while (!take(i, VariantName(plain, n))) ++n;
+    ++n;
   }
   // Why each name that is not the plain one differs (a kept variant too, as long as what it
   // gave way to is still there).
   for (uint32_t i : order) {
-    Item& item = items[i];
+    auto& item = items[i];
     if (i == 0 || !item.included || (item.folder && !tree)) continue;
-    const PlainName& plain = plains[i];
+    const Plain& plain = plains[i];
     if (plain.reserved) {
       item.why = Why::kReserved;
       continue;
     }
-    const auto& names = used[folderOf(i)];
-    const auto holder = names.find(plain.Name());
-    if (item.name == plain.Name() || holder == names.end()) continue;
-    const std::string_view a = LastPart(item.path), b = LastPart(items[holder->second].path);
+    const uint32_t holder = used.Holder(used.FolderOf(i), plain.name.View());
+    if (NameOf(item) == plain.name.View() || holder == UsedNames<Items>::kFree) continue;
+    const std::string_view a = LastPart(item.path), b = LastPart(items[holder].path);
     item.why = a != b && SameWithoutCase(a, b) ? Why::kCaseTwin : Why::kClash;
-    item.clashWith = holder->second;
+    item.clashWith = holder;
   }
   if (!tree) return;
   // A file whose own name is plain but one of whose folders is not: its path differs for that.
   for (uint32_t i : order) {
-    Item& item = items[i];
+    auto& item = items[i];
     if (item.why != Why::kNone || i == 0) continue;
-    const Item& parent = items[item.parent];
+    const auto& parent = items[item.parent];
     if (item.parent != 0 && parent.why != Why::kNone) item.why = Why::kFolderClash;
   }
+}
+
+}  // namespace
+
+void AssignNames(std::vector<Item>& items, bool tree,
+                 const std::unordered_map<std::string, std::string>& kept,
+                 const std::vector<std::string>& taken) {
+  AssignNamesOf(
+      items, tree,
+      [&](uint32_t i) -> std::string_view {
+        if (kept.empty()) return {};
+        const auto k = kept.find(items[i].path);
+        return k == kept.end() ? std::string_view() : std::string_view(k->second);
+      },
+      taken);
+}
+
+void AssignNames(std::vector<CompactItem>& items, bool tree, const std::vector<ShortName>& kept,
+                 const std::vector<std::string>& taken) {
+  AssignNamesOf(
+      items, tree, [&](uint32_t i) { return kept.empty() ? std::string_view() : kept[i].View(); },
+      taken);
 }
 
 }  // namespace pagemend::site

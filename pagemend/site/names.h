@@ -17,6 +17,7 @@
 // free. Names are compared without case (they are all in capitals).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,19 @@ bool IsShortName(std::string_view name);
 // Why a name differs from the plain one.
 enum class Why : uint8_t { kNone, kClash, kCaseTwin, kFolderClash, kReserved };
 
+// A short name in 12 bytes (8 of stem, the dot, 3 of extension); the bytes after it are 0.
+class ShortName {
+ public:
+  ShortName() = default;
+  explicit ShortName(std::string_view name);  // cut to 12 bytes
+  std::string_view View() const;
+  bool empty() const { return bytes_[0] == 0; }
+  bool operator==(const ShortName& other) const { return bytes_ == other.bytes_; }
+
+ private:
+  std::array<char, 12> bytes_{};
+};
+
 // One thing to be named: a file, or (for a tree) a folder.
 struct Item {
   std::string path;     // relative to the site's root, '/' separated
@@ -52,12 +66,26 @@ struct Item {
   uint32_t clashWith = 0;  // for kClash and kCaseTwin: the index of the item holding the name
 };
 
+// The same for a large site: the path is a view of bytes the caller keeps, the name 12 bytes.
+struct CompactItem {
+  std::string_view path;
+  uint32_t parent = 0;
+  uint32_t clashWith = 0;
+  ShortName name;
+  Why why = Why::kNone;
+  bool folder = false;
+  bool included = true;
+};
+
 // Gives every item its name. `items` holds folders and files in any order; with `tree`, items
 // compete only with the others of their parent folder, else all compete in one folder. `kept`
 // maps a path to the name (last part) it had before. `taken` are names the root folder already
 // uses for other things. Folders (tree) come with `parent` and `folder` set; item 0 is the root.
 void AssignNames(std::vector<Item>& items, bool tree,
                  const std::unordered_map<std::string, std::string>& kept,
+                 const std::vector<std::string>& taken);
+// `kept` holds each item's earlier name (an empty one: none), or nothing at all.
+void AssignNames(std::vector<CompactItem>& items, bool tree, const std::vector<ShortName>& kept,
                  const std::vector<std::string>& taken);
 
 // The number of folders a path passes through ("a/b/c.gif": 2).

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "pagemend/site/inventory.h"
+#include "pagemend/url_escapes.h"
 
 namespace pagemend::site {
 
@@ -44,8 +45,5 @@ Resolved Resolve(const Inventory& site, uint32_t from, std::string_view referenc
 // target's output path relative to the folder of `fromOutput`, bytes a URL would read otherwise
 // (% # & ' ( )) written as %XX.
 std::string ReferenceText(std::string_view fromOutput, std::string_view targetOutput);
-
-// %XX decoded (a "%" without two hex digits after it stays as it is).
-std::string PercentDecoded(std::string_view text);
 
 }  // namespace pagemend::site

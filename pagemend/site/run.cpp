@@ -49,8 +49,10 @@ std::string FolderPart(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string Join(const std::string& folder, const std::string& relative) {
-  return folder == "/" ? "/" + relative : folder + "/" + relative;
+std::string Join(const std::string& folder, std::string_view relative) {
+  std::string joined = folder == "/" ? "/" : folder + "/";
+  joined += relative;
+  return joined;
 }
 
 // ---- Progress -----------------------------------------------------------------------------------
@@ -169,14 +171,14 @@ struct Site {
   std::vector<std::string> unreadable;  // lines for files that could not be read
 };
 
-std::string UnreadableLine(const std::string& path, int error) {
-  return FileFailureLine(FileStep::kRead, path, error);
+std::string UnreadableLine(std::string_view path, int error) {
+  return FileFailureLine(FileStep::kRead, std::string(path), error);
 }
 
 // The pages (and style sheets) a start page reaches, and every file they refer to.
 void Reach(Site& site, uint32_t start) {
   Inventory& inv = site.inventory;
-  for (Item& item : inv.items) item.included = false;
+  for (CompactItem& item : inv.items) item.included = false;
   inv.items[0].included = true;
   std::deque<uint32_t> queue{start};
   inv.items[start].included = true;
@@ -263,8 +265,8 @@ int NamesFromTable(const SiteOptions& options, Site& site) {
   }
   Inventory& inv = site.inventory;
   for (const uint32_t file : site.files) {
-    Item& item = inv.items[file];
-    const auto found = nameOf.find(item.path);
+    CompactItem& item = inv.items[file];
+    const auto found = nameOf.find(std::string(item.path));
     if (found == nameOf.end()) {
       return Fail(kExitSiteNames, "the name table has no line for " + Escaped(item.path));
     }
@@ -281,46 +283,33 @@ int NamesFromTable(const SiteOptions& options, Site& site) {
     for (const std::string& part : parts) fits = fits && IsShortName(part);
     uint32_t up = item.parent;
     for (size_t p = parts.size() - 1; fits && p-- > 0; up = inv.items[up].parent) {
-      std::string& name = inv.items[up].name;
-      if (name.empty()) name = parts[p];
-      fits = name == parts[p];
+      ShortName& name = inv.items[up].name;
+      if (name.empty()) name = ShortName(parts[p]);
+      fits = name.View() == parts[p];
     }
     if (!fits) {
       return Fail(kExitSiteNames, "the name table's name for " + Escaped(item.path) +
                                       " is no short name of its place: " + Escaped(found->second));
     }
-    item.name = parts.back();
+    item.name = ShortName(parts.back());
   }
   return 0;
 }
 
-// The names given, by the plan or by the table; `kept` maps a source path to its earlier output.
-int NameSite(const SiteOptions& options, Site& site,
-             const std::unordered_map<std::string, std::string>& keptOutputs) {
+// The names given, by the plan or by the table; `kept` holds each item's earlier name (or none).
+int NameSite(const SiteOptions& options, Site& site, const std::vector<ShortName>& kept) {
   Inventory& inv = site.inventory;
   if (!options.names.empty()) {
     const int status = NamesFromTable(options, site);
     inv.KeepOutputPaths();
     return status;
   }
-  std::unordered_map<std::string, std::string> kept;
-  for (const auto& [source, output] : keptOutputs) {
-    kept.emplace(source, LastPart(output));
-    if (!inv.tree) continue;
-    // The folders' earlier names, from the parts of the paths.
-    std::string s = FolderPart(source), o = FolderPart(output);
-    while (s != "." && o != "." && s != "/" && o != "/") {
-      kept.emplace(s, LastPart(o));
-      s = FolderPart(s);
-      o = FolderPart(o);
-    }
-  }
   AssignNames(inv.items, inv.tree, kept, {std::string(kManifestName), std::string(kRunningName)});
   inv.KeepOutputPaths();
   return 0;
 }
 
-std::string WhyText(const Inventory& inv, const Item& item) {
+std::string WhyText(const Inventory& inv, const CompactItem& item) {
   switch (item.why) {
     case Why::kNone:
       return "";
@@ -338,7 +327,7 @@ std::string WhyText(const Inventory& inv, const Item& item) {
 }
 
 std::string FileLine(const Inventory& inv, uint32_t file) {
-  const Item& item = inv.items[file];
+  const CompactItem& item = inv.items[file];
   return Escaped(item.path) + "\t" + Escaped(inv.Output(file)) + "\t" + KindWord(inv.kinds[file]) +
          "\t" + WhyText(inv, item);
 }
@@ -352,7 +341,7 @@ int ChosenFiles(const SiteOptions& options, const Site& site, std::vector<uint32
   const std::unordered_set<std::string> wanted(options.only.begin(), options.only.end());
   std::unordered_set<std::string> seen;
   for (const uint32_t file : site.files) {
-    const std::string& path = site.inventory.items[file].path;
+    const std::string path(site.inventory.items[file].path);
     if (wanted.count(path) > 0) {
       chosen.push_back(file);
       seen.insert(path);
@@ -443,7 +432,7 @@ bool SafeOutputPath(const std::string& path) {
 
 // Removes what the earlier run wrote that this one does not keep, and scratch files left by a
 // run that was killed.
-void ClearEarlier(const Output& out, const std::unordered_set<std::string>& outputs,
+void ClearEarlier(const Output& out, const std::unordered_set<std::string_view>& outputs,
                   const std::vector<std::string>& folders) {
   std::set<std::string, std::greater<>> oldFolders;
   for (const TableLine& line : out.earlier.lines) {
@@ -466,14 +455,33 @@ void ClearEarlier(const Output& out, const std::unordered_set<std::string>& outp
   }
 }
 
-// What one file's conversion or copy left.
+// What one file's conversion or copy left (one per file of the site: kept small).
 struct Done {
-  bool written = false, skipped = false;
-  int readError = 0, writeError = 0;
   int64_t outputSize = -1;
   uint64_t digest = 0;
-  size_t left = 0;  // references left as written
+  uint32_t left = 0;  // references left as written
+  int readError = 0, writeError = 0;
+  bool written = false, skipped = false;
 };
+
+// Writes a list whole: a header and `count` lines made by line(i, text), handed to the host a
+// few dozen kilobytes at a time, so that the list of a large site is never held whole.
+int WriteList(const std::string& path, const std::string& header, size_t count,
+              const std::function<void(size_t, std::string&)>& line) {
+  constexpr size_t kPiece = size_t{1} << 16;
+  std::string piece = header, one;
+  size_t next = 0;
+  bool first = true;
+  return host::WriteWholeFrom(path, [&]() -> std::string_view {
+    if (!first) piece.clear();
+    first = false;
+    for (; next < count && piece.size() < kPiece; ++next) {
+      line(next, one);
+      piece += one;
+    }
+    return piece;
+  });
+}
 
 }  // namespace
 
@@ -520,7 +528,7 @@ int PlanSite(const SiteOptions& options, const std::function<void(std::string_vi
           }
           return true;
         },
-        progress, [&](size_t i) { return inv.items[chosen[first + i]].path; },
+        progress, [&](size_t i) { return std::string(inv.items[chosen[first + i]].path); },
         [](size_t) { return 0; });
     for (size_t i = 0; i < count; ++i) {
       write(lines[i]);
@@ -542,11 +550,37 @@ int ConvertSite(const SiteOptions& options) {
   if (int s = CheckOptions(options); s != 0) return s;
   if (int s = OpenSite(options, site); s != 0) return s;
   if (int s = OpenOutput(options, site, partial, out); s != 0) return s;
-  std::unordered_map<std::string, std::string> kept;
-  std::unordered_map<std::string, const TableLine*> earlier;
-  for (const TableLine& line : out.earlier.lines) {
-    kept.emplace(line.source, line.name);
-    if (out.earlier.complete) earlier.emplace(line.source, &line);
+  // What the earlier run gave each item: its name (a tree's folders from the parts of the
+  // output paths) and its manifest line, the first line of a path counting.
+  std::vector<ShortName> kept;
+  std::vector<uint32_t> earlier;
+  {
+    const Inventory& inv = site.inventory;
+    const auto keep = [&](std::string_view path, std::string_view name) {
+      const uint32_t item = inv.Index(path);
+      if (item != Inventory::kNone && kept[item].empty() && IsShortName(name)) {
+        kept[item] = ShortName(name);
+      }
+      return item;
+    };
+    if (!out.earlier.lines.empty()) {
+      kept.resize(inv.items.size());
+      earlier.assign(inv.items.size(), Inventory::kNone);
+    }
+    for (uint32_t l = 0; l < out.earlier.lines.size(); ++l) {
+      const TableLine& line = out.earlier.lines[l];
+      const uint32_t item = keep(line.source, LastPart(line.name));
+      if (out.earlier.complete && item != Inventory::kNone && earlier[item] == Inventory::kNone) {
+        earlier[item] = l;
+      }
+      if (!inv.tree) continue;
+      std::string s = FolderPart(line.source), o = FolderPart(line.name);
+      while (s != "." && o != "." && s != "/" && o != "/") {
+        keep(s, LastPart(o));
+        s = FolderPart(s);
+        o = FolderPart(o);
+      }
+    }
   }
   if (int s = NameSite(options, site, kept); s != 0) return s;
   if (int s = ChosenFiles(options, site, chosen); s != 0) return s;
@@ -562,8 +596,7 @@ int ConvertSite(const SiteOptions& options) {
       }
     }
   }
-  std::vector<std::string> outputs(chosen.size());
-  for (size_t i = 0; i < chosen.size(); ++i) outputs[i] = inv.Output(chosen[i]);
+  const auto outputOf = [&inv, &chosen](size_t i) { return inv.Output(chosen[i]); };
 
   const std::string manifestPath = Join(out.root, std::string(kManifestName));
   const std::string runningPath = Join(out.root, std::string(kRunningName));
@@ -572,15 +605,25 @@ int ConvertSite(const SiteOptions& options) {
   };
   if (!partial) {
     // From here until the manifest is written, the folder is marked as one being written.
-    std::string running = ManifestFirstLine(site.source, inv.tree) + std::string(kFileHeader) +
-                          std::string(kManifestColumns) + "\n";
-    for (const uint32_t file : chosen) running += FileLine(inv, file) + "\t-\t-\t-\t-\n";
-    if (int e = host::WriteWhole(runningPath, running); e != 0) {
-      return writeFailed(std::string(kRunningName), e);
+    const int started =
+        WriteList(runningPath,
+                  ManifestFirstLine(site.source, inv.tree) + std::string(kFileHeader) +
+                      std::string(kManifestColumns) + "\n",
+                  chosen.size(), [&](size_t i, std::string& line) {
+                    line = FileLine(inv, chosen[i]);
+                    line += "\t-\t-\t-\t-\n";
+                  });
+    if (started != 0) {
+      return writeFailed(std::string(kRunningName), started);
     }
     if (int e = host::Remove(manifestPath); e != 0)
       return writeFailed(std::string(kManifestName), e);
-    ClearEarlier(out, std::unordered_set<std::string>(outputs.begin(), outputs.end()), folders);
+    std::unordered_set<std::string_view> kept;
+    if (!out.earlier.lines.empty()) {
+      kept.reserve(chosen.size());
+      for (size_t i = 0; i < chosen.size(); ++i) kept.insert(outputOf(i));
+    }
+    ClearEarlier(out, kept, folders);
   }
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;
@@ -595,12 +638,13 @@ int ConvertSite(const SiteOptions& options) {
         const uint32_t file = chosen[i];
         Done& d = done[i];
         const std::string source = Join(inv.root, inv.items[file].path);
-        const std::string target = Join(out.root, outputs[i]);
-        const auto found = earlier.find(inv.items[file].path);
-        const TableLine* before = found == earlier.end() ? nullptr : found->second;
+        const std::string target = Join(out.root, outputOf(i));
+        const TableLine* before = earlier.empty() || earlier[file] == Inventory::kNone
+                                      ? nullptr
+                                      : &out.earlier.lines[earlier[file]];
         EntryKind kind;
         int64_t size = -1, modified = 0;
-        const bool there = before != nullptr && before->name == outputs[i] &&
+        const bool there = before != nullptr && before->name == outputOf(i) &&
                            host::Stat(target, kind, size, modified) == 0 &&
                            kind == EntryKind::kFile && size == before->outputSize;
         if (inv.kinds[file] == Kind::kFile) {
@@ -626,7 +670,7 @@ int ConvertSite(const SiteOptions& options) {
           (readFailed ? d.readError : d.writeError) = e;
           return readFailed;
         }
-        d.left = refs.left.size();
+        d.left = static_cast<uint32_t>(refs.left.size());
         d.outputSize = converted.size;
         d.digest = converted.digest;
         if (there && before->digest == d.digest) {
@@ -637,14 +681,14 @@ int ConvertSite(const SiteOptions& options) {
         d.written = d.writeError == 0;
         return d.written;
       },
-      progress, [&](size_t i) { return inv.items[chosen[i]].path; },
+      progress, [&](size_t i) { return std::string(inv.items[chosen[i]].path); },
       [&](size_t i) { return inv.sizes[chosen[i]]; });
 
   size_t pages = 0, copies = 0, skipped = 0, left = 0;
   for (size_t i = 0; i < chosen.size(); ++i) {
     const Done& d = done[i];
     if (d.writeError != 0) {
-      return writeFailed(outputs[i], d.writeError);
+      return writeFailed(std::string(outputOf(i)), d.writeError);
     }
     if (d.readError != 0)
       site.unreadable.push_back(UnreadableLine(inv.items[chosen[i]].path, d.readError));
@@ -660,18 +704,21 @@ int ConvertSite(const SiteOptions& options) {
     return Fail(kExitSiteWriteFailed, FileFailureLine(FileStep::kFlush, "the output folder", e));
   }
   if (!partial) {
-    std::string manifest = ManifestFirstLine(site.source, inv.tree) + std::string(kFileHeader) +
-                           std::string(kManifestColumns) + "\n";
-    for (size_t i = 0; i < chosen.size(); ++i) {
-      const Done& d = done[i];
-      if (!d.written && !d.skipped) continue;
-      const bool page = inv.kinds[chosen[i]] != Kind::kFile;
-      manifest += FileLine(inv, chosen[i]) + "\t" + std::to_string(inv.sizes[chosen[i]]) + "\t" +
-                  std::to_string(inv.modified[chosen[i]]) + "\t" + std::to_string(d.outputSize) +
-                  "\t" + (page ? DigestText(d.digest) : "-") + "\n";
-    }
-    if (int e = host::WriteWhole(manifestPath, manifest); e != 0) {
-      return writeFailed(std::string(kManifestName), e);
+    const int written = WriteList(
+        manifestPath,
+        ManifestFirstLine(site.source, inv.tree) + std::string(kFileHeader) +
+            std::string(kManifestColumns) + "\n",
+        chosen.size(), [&](size_t i, std::string& line) {
+          const Done& d = done[i];
+          line.clear();
+          if (!d.written && !d.skipped) return;
+          const bool page = inv.kinds[chosen[i]] != Kind::kFile;
+          line = FileLine(inv, chosen[i]) + "\t" + std::to_string(inv.sizes[chosen[i]]) + "\t" +
+                 std::to_string(inv.modified[chosen[i]]) + "\t" + std::to_string(d.outputSize) +
+                 "\t" + (page ? DigestText(d.digest) : "-") + "\n";
+        });
+    if (written != 0) {
+      return writeFailed(std::string(kManifestName), written);
     }
     if (int e = host::Flush(manifestPath); e != 0) {
       return Fail(kExitSiteWriteFailed, FileFailureLine(FileStep::kFlush, "PAGEMEND.LST", e));

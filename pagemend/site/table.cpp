@@ -7,19 +7,13 @@
 #include <cstring>
 
 #include "pagemend/table_field.h"
+#include "pagemend/url_escapes.h"
 
 namespace pagemend::site {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 constexpr std::string_view kFirstWord = "pagemend site";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::vector<std::string_view> Fields(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -152,7 +146,10 @@ bool ReadManifest(std::string_view text, Manifest& manifest) {
   }
   bool good = true;
   manifest.complete = true;
-  EachLine(rest.substr(headerEnd + 1), [&](std::string_view line) {
+  // One line per file: sized once, so that the lines of a large site are not moved while read.
+  const std::string_view lines = rest.substr(headerEnd + 1);
+  manifest.lines.reserve(static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1);
+  EachLine(lines, [&](std::string_view line) {
     TableLine entry;
     good = FileLine(line, true, entry);
     if (good && entry.outputSize < 0) manifest.complete = false;

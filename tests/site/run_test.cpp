@@ -264,6 +264,39 @@ TEST_F(SiteRun, ARerunKeepsTheNamesAndDoesOnlyWhatChanged) {
       << OutputLines[0];
 }
 
+// A site whose lists are far longer than one piece the run writes at a time.
+TEST_F(SiteRun, TheManifestOfALargeSiteListsEveryFileAsPlannedAndARerunSkipsThemAll) {
+  source = scratch + "/large";
+  constexpr int kFiles = 1500;
+  for (int n = 0; n < kFiles; ++n) {
+    WriteBytes(
+        source + "/pictures of the summer/a picture with a long name " + std::to_string(n) + ".gif",
+        "GIF89a " + std::to_string(n));
+  }
+  WriteBytes(source + "/index.html",
+             "<img src=\"pictures of the summer/a picture with a long name "
+             "1499.gif\">");
+  const std::string output = scratch + "/out";
+  ASSERT_EQ(Convert(output, true), 0);
+  Manifest manifest;
+  ASSERT_TRUE(ReadManifest(ReadBytes(output + "/PAGEMEND.LST"), manifest));
+  EXPECT_TRUE(manifest.complete);
+  std::vector<TableLine> planned;
+  ASSERT_EQ(ReadNameTable(Plan(true), planned), 0u);
+  ASSERT_EQ(manifest.lines.size(), size_t{kFiles} + 1);
+  ASSERT_EQ(planned.size(), manifest.lines.size());
+  for (size_t i = 0; i < planned.size(); ++i) {
+    EXPECT_EQ(manifest.lines[i].source, planned[i].source);
+    EXPECT_EQ(manifest.lines[i].name, planned[i].name);
+  }
+  EXPECT_EQ(ReadBytes(output + "/" + manifest.lines.back().name), "GIF89a 999");
+  OutputLines.clear();
+  ASSERT_EQ(Convert(output, true), 0);
+  ASSERT_EQ(OutputLines.size(), 1u);
+  EXPECT_NE(OutputLines[0].find("0 files copied, 1501 unchanged"), std::string::npos)
+      << OutputLines[0];
+}
+
 TEST_F(SiteRun, AFailedWriteLeavesWholeFilesAndNoManifestAndARerunGoesOn) {
   ASSERT_EQ(Convert(scratch + "/whole"), 0);
   const auto whole = ReadTree(scratch + "/whole");
