@@ -26,10 +26,11 @@ class Namer {
     const Resolved resolved = Resolve(site_, item_, reference, attribute);
     if (resolved.reason == Reason::kItself) return false;
     if (resolved.reason != Reason::kSite) {
-      references_.left.push_back({std::string(reference), resolved.reason});
+      ++references_.leftCount;
+      if (references_.listed) references_.left.push_back({std::string(reference), resolved.reason});
       return false;
     }
-    references_.reached.push_back(resolved.item);
+    if (references_.listed) references_.reached.push_back(resolved.item);
     if (!writing_) return false;
     name = ReferenceText(fromOutput_, site_.Output(resolved.item));
     if (resolved.fragment != std::string_view::npos)

@@ -26,6 +26,10 @@ struct LeftReference {
 struct FileReferences {
   std::vector<LeftReference> left;  // in file order
   std::vector<uint32_t> reached;    // the files of the site its references reach, in file order
+  size_t leftCount = 0;             // the references left as written
+  // Whether `left` and `reached` are filled (a page's references may be many more than its
+  // memory should grow by, when only their count is needed).
+  bool listed = true;
 };
 
 // The converted bytes of `item` (a page or a style sheet of `site`, whose names are given and

@@ -663,6 +663,7 @@ int ConvertSite(const SiteOptions& options) {
         // the earlier run's output.
         host::FileWriter writer;
         FileReferences refs;
+        refs.listed = false;
         Converted converted;
         bool readFailed = false;
         if (int e = ConvertFile(inv, file, source, &writer, target, refs, converted, readFailed);
@@ -670,7 +671,7 @@ int ConvertSite(const SiteOptions& options) {
           (readFailed ? d.readError : d.writeError) = e;
           return readFailed;
         }
-        d.left = static_cast<uint32_t>(refs.left.size());
+        d.left = static_cast<uint32_t>(refs.leftCount);
         d.outputSize = converted.size;
         d.digest = converted.digest;
         if (there && before->digest == d.digest) {
