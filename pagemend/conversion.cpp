@@ -71,6 +71,63 @@ void TellAndRename(Converter& c, int64_t y, size_t n, bool ends) {
                       });
 }
 
+// The rewriter's renames of the text whose first byte is at position `at`.
+void PutRenames(Converter& c, int64_t at) {
+  for (const Renaming& r : c.renames) {
+    c.changesDue = true;
+    ++c.changeCount;
+    PutName(c, at + static_cast<int64_t>(r.from), at + static_cast<int64_t>(r.to), r.name.data(),
+            r.name.size());
+  }
+}
+
+// Where "</style" (any case) starts among the n bytes at p, or n.
+size_t StyleEnd(const char* p, size_t n) {
+  constexpr std::string_view kEnd = "</style";
+  for (size_t i = 0; n - i >= kEnd.size(); ++i) {
+    const char* const open = byte_search::FindByte(p + i, n - i - kEnd.size() + 1, '<');
+    if (open == nullptr) break;
+    i = static_cast<size_t>(open - p);
+    if (p[i + 1] != '/') continue;
+    size_t k = 2;  // the letters, a-z folded
+    while (k < kEnd.size() && (p[i + k] | 0x20) == kEnd[k]) ++k;
+    if (k == kEnd.size()) return i;
+  }
+  return n;
+}
+
+// The style text from position `from` on (c.readPos is from - 1), held whole in view, handed to
+// the rewriter; c.readPos then stands before the "</style" that ends it.
+void RewriteStyleText(Converter& c, int64_t from) {
+  page_io::PageWindow& page = c.page;
+  size_t searched = 0;  // bytes from `from` on that hold no "</style" start
+  for (;;) {
+    const size_t n = static_cast<size_t>(std::max<int64_t>(page.End() - from, 0));
+    const bool ends = page.End() > c.pageLength;
+    const size_t end = n == 0 ? 0 : searched + StyleEnd(page.At(from) + searched, n - searched);
+    if (end < n || ends) {
+      c.renames.clear();
+      c.rewriter->StyleText(from - 1, {page.At(from), end}, c.renames);
+      PutRenames(c, from);
+      c.readPos = from + static_cast<int64_t>(end) - 1;
+      return;
+    }
+    searched = n >= 7 ? n - 6 : 0;
+    page.Refill(c.writer,
+                page.End() + std::max<int64_t>(static_cast<int64_t>(page.chunk), page.End() - from),
+                from, c.pageLength);
+  }
+}
+
+// The tag at y, whole in view and `length` bytes long, renamed by the rewriter.
+void RewriteTag(Converter& c, int64_t y, size_t length) {
+  c.renames.clear();
+  const bool style = c.rewriter->Tag(y - 1, {c.page.At(y), length}, c.renames);
+  PutRenames(c, y);
+  c.readPos = y + static_cast<int64_t>(length) - 1;
+  if (style && c.readPos < c.pageLength) RewriteStyleText(c, c.readPos + 1);
+}
+
 // The step of a tag that outgrows the window (c.readPos is y - 1), read as ReadTag reads it but
 // attribute by attribute, the window sliding along: only the bytes from `keep` on stay in view
 // (the attribute name being read, a reference value up to c.longestValue bytes), so a tag of any
@@ -252,6 +309,10 @@ void ConvertTag(Converter& c, int64_t y) {
           ++count;
         });
     if (length != tag_reader::kMore) {
+      if (c.rewriter != nullptr) {
+        RewriteTag(c, y, length);
+        return;
+      }
       if (c.sink != nullptr) {
         if (count > 0) TellAndRename(c, y, n, ends);
       } else if (count <= kNoted && n <= UINT32_MAX) {
@@ -265,8 +326,9 @@ void ConvertTag(Converter& c, int64_t y) {
       return;
     }
     // The tag goes on past the window: a window from its "<" on, twice as long, up to the
-    // window's own size; a tag longer than that is read sliding the window along it.
-    if (n >= c.page.chunk) {
+    // window's own size; a tag longer than that is read sliding the window along it (a rewriter's
+    // tag is held whole, the window growing to its length).
+    if (n >= c.page.chunk && c.rewriter == nullptr) {
       ConvertLongTag(c, y);
       return;
     }

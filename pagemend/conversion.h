@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "pagemend/page_io.h"
@@ -48,6 +50,26 @@ struct ProgressPlaces {
   int16_t changesRow = 14, changesColumn = 20;    // the change count
 };
 
+// A reference's bytes (offsets in the text handed over) and what takes their place.
+struct Renaming {
+  size_t from = 0, to = 0;
+  std::string name;
+};
+
+// A reader that finds and names the references of each tag itself, in place of the tag reader's
+// and the name plan's (site mode, which knows more kinds of reference). The loop asks it once per
+// tag, so a conversion without one pays a test per tag and nothing per byte.
+class TagRewriter {
+ public:
+  virtual ~TagRewriter() = default;
+  // The renames of the tag `tag` (from its "<", whole, as long as the tag reader measured it),
+  // which starts at `offset` in the page (from 0), appended to `renames` in page order. True when
+  // the text after the tag, up to the next "</style" (any case) or the page's end, is style text
+  // to be handed to StyleText whole.
+  virtual bool Tag(int64_t offset, std::string_view tag, std::vector<Renaming>& renames) = 0;
+  virtual void StyleText(int64_t offset, std::string_view text, std::vector<Renaming>& renames) = 0;
+};
+
 // One conversion's state.
 //
 // Widths: pageLength, readPos and changeCount are 64-bit so that pages over 2 GB and more than
@@ -69,6 +91,10 @@ struct Converter {
   // A reference value longer than this is not kept whole in view: the single page plan is made
   // from what it needs of it (ReferenceDigest). With a namer or a sink, values are kept whole.
   size_t longestValue = 1024 * 1024;
+  // Finds and names the references of every tag instead of the tag reader and `namer`, when set
+  // (`sink` is then not told); each tag, and each style text, is then held whole in view.
+  TagRewriter* rewriter = nullptr;
+  std::vector<Renaming> renames;  // the rewriter's renames of one tag
   page_io::PageWindow page;
   page_io::TempWriter writer;
   std::vector<char> output;  // the output buffer of the program's thread

@@ -58,7 +58,7 @@ void TempWriter::Drain() {
   if (len_ == 0) return;
   const size_t n = len_;
   len_ = 0;
-  if (cap_ < kHandOver) {
+  if (cap_ < kHandOver || output_ != nullptr) {
     WriteOut(data_, n);
     return;
   }
@@ -82,11 +82,16 @@ void TempWriter::Finish() {
 void TempWriter::Abandon() {
   if (!active_) return;
   active_ = false;
-  if (len_ > 0 && file_ != 0) platform::dos::Write(file_, std::string_view(data_, len_));
+  if (len_ > 0 && file_ != 0 && output_ == nullptr)
+    platform::dos::Write(file_, std::string_view(data_, len_));
   len_ = 0;
 }
 
 void TempWriter::WriteOut(const char* p, size_t n) {
+  if (output_ != nullptr) {
+    if (int error = n > 0 ? output_->Write(p, n) : 0; error != 0) Fail(error);
+    return;
+  }
   if (file_ == 0) return;
   const int error = platform::dos::Write(file_, std::string_view(p, n));
   if (error != 0) Fail(error);
@@ -95,6 +100,7 @@ void TempWriter::WriteOut(const char* p, size_t n) {
 void TempWriter::Fail(int error) {
   active_ = false;
   len_ = 0;
+  if (output_ != nullptr) throw WriteFailed{error};
   FileFailure(FileStep::kWrite, kTempName, error);
 }
 
@@ -142,7 +148,9 @@ void PageWindow::Refill(TempWriter& writer, int64_t needEnd, int64_t firstUncons
     const size_t ask = static_cast<size_t>(std::min(left, want));
     const char* view = nullptr;
     size_t got = 0;
-    const int error = platform::dos::ReadView(file, pending - 1, ask, view, got);
+    const int error = source != nullptr
+                          ? source->ReadView(pending - 1, ask, view, got)
+                          : platform::dos::ReadView(file, pending - 1, ask, view, got);
     if (error != 0) Fail(error);
     // The page is shorter than it was when it was opened.
     if (got == 0) Fail(platform::dos::kInputPastEnd);

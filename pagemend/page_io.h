@@ -29,6 +29,27 @@ struct OutOfPiece {};
 struct ReadFailed {
   int error = 0;
 };
+// A write to a writer's PageOutput failed (a DOS error).
+struct WriteFailed {
+  int error = 0;
+};
+
+// Where a window reads the page when it is no DOS file: like the file layer's ReadView
+// (platform/dos.h), at most `count` bytes from the source's position on (fewer only at its end),
+// `data` pointing at the byte at `from` (from at most the position before the call) with every
+// byte from there to the new position in one piece, valid until the next call. 0 or a DOS error.
+class PageSource {
+ public:
+  virtual ~PageSource() = default;
+  virtual int ReadView(int64_t from, size_t count, const char*& data, size_t& got) = 0;
+};
+
+// Where a writer's bytes go when they go to no DOS file: 0 or a DOS error.
+class PageOutput {
+ public:
+  virtual ~PageOutput() = default;
+  virtual int Write(const char* p, size_t n) = 0;
+};
 
 // The output buffer of "BWTEMP.WEB": the bytes of a vector it is given (Use), of which it fills
 // up to `capacity`.
@@ -47,6 +68,9 @@ class TempWriter {
   // The file the output goes to (kTempFile by default); 0: the output is dropped (a reading of
   // the page that only reports its references).
   void SetFile(int number) { file_ = number; }
+  // The output goes to `output` instead of a file (null: back to the file); its write failures
+  // throw WriteFailed.
+  void SetOutput(PageOutput* output) { output_ = output; }
   // Bounded: the output must fit the buffer (a piece on a worker thread).
   void SetBounded(bool bounded) { bounded_ = bounded; }
 
@@ -86,10 +110,11 @@ class TempWriter {
   bool active_ = false;
   bool bounded_ = false;
   int file_ = kTempFile;
+  PageOutput* output_ = nullptr;
 };
 
 // The page in view: the bytes at positions base .. base + len - 1 (positions from 1) of the page
-// open as DOS file `file`.
+// open as DOS file `file` (or read from `source`).
 struct PageWindow {
   const char* data = nullptr;  // the byte at position base
   int64_t base = 1;
@@ -97,6 +122,8 @@ struct PageWindow {
   int64_t pending = 1;
   size_t chunk = 0;  // bytes asked of the file at once
   int file = kPageFile;
+  // The page is read from this source instead of the DOS file, when set.
+  PageSource* source = nullptr;
   bool bounded = false;  // the view is all there is (a piece on a worker thread)
   // A failed read throws ReadFailed instead of ending the program with its message.
   bool failuresToCaller = false;

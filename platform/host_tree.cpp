@@ -72,6 +72,8 @@ int WriteAll(int fd, const char* data, size_t size) {
 
 std::atomic<uint64_t> scratchCount{0};
 
+}  // namespace
+
 // A new file for `path`'s bytes: without a name where the host can (so that nothing of it is
 // left when the program is killed), else under a scratch name that starts with a dot.
 struct NewFile {
@@ -80,18 +82,20 @@ struct NewFile {
   bool unnamed = false;
 };
 
+namespace {
+
 int StartNewFile(const std::string& path, NewFile& file) {
   if (int e = CountOp(FaultOp::kOpen); e != 0) return e;
   file.path = path;
   const std::string folder = FolderOf(path);
   file.scratch = folder + "/.pagemend-" + std::to_string(::getpid()) + "-" +
                  std::to_string(scratchCount.fetch_add(1));
-  file.fd = host::Retry(host::Table().open, folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                        mode_t{0644});
+  file.fd =
+      host::Retry(host::Table().open, folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t{0644});
   file.unnamed = file.fd >= 0;
   if (file.fd < 0) {
     file.fd = host::Retry(host::Table().open, file.scratch.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t{0644});
+                          O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t{0644});
     if (file.fd < 0) return Dos(errno);
   }
   return 0;
@@ -250,6 +254,60 @@ int WriteWhole(const std::string& path, std::string_view bytes) {
   int error = CountOp(FaultOp::kWrite);
   if (error == 0) error = WriteAll(file.fd, bytes.data(), bytes.size());
   return FinishNewFile(file, error);
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) host::Table().close(fd_);
+}
+
+int FileReader::Open(const std::string& path, int64_t& size) {
+  struct stat st {};
+  Fd in(-1);
+  if (int e = OpenRegular(path, in, st); e != 0) return e;
+  if (fd_ >= 0) host::Table().close(fd_);
+  fd_ = in.fd;
+  in.fd = -1;
+  size = st.st_size;
+  return 0;
+}
+
+int FileReader::Read(char* buffer, size_t count, size_t& got) {
+  got = 0;
+  const ssize_t n = host::Retry(host::Table().read, fd_, static_cast<void*>(buffer), count);
+  if (n < 0) return Dos(errno);
+  got = static_cast<size_t>(n);
+  return 0;
+}
+
+FileWriter::FileWriter() = default;
+
+FileWriter::~FileWriter() {
+  if (!file_ || file_->fd < 0) return;
+  host::Table().close(file_->fd);
+  if (!file_->unnamed) host::Retry(host::Table().unlink, file_->scratch.c_str());
+}
+
+int FileWriter::Start(const std::string& path) {
+  file_ = std::make_unique<NewFile>();
+  if (int e = StartNewFile(path, *file_); e != 0) return e;
+  return CountOp(FaultOp::kWrite);
+}
+
+int FileWriter::Write(const char* p, size_t n) {
+  return WriteAll(file_->fd, p, n);
+}
+
+int FileWriter::ReadBack(int64_t position, char* buffer, size_t count, size_t& got) {
+  got = 0;
+  const ssize_t n = host::Retry(host::Table().pread, file_->fd, static_cast<void*>(buffer), count,
+                                static_cast<off_t>(position));
+  if (n < 0) return Dos(errno);
+  got = static_cast<size_t>(n);
+  return 0;
+}
+
+int FileWriter::Finish() {
+  return FinishNewFile(*file_, 0);
 }
 
 int WriteWholeFrom(const std::string& path, const std::function<std::string_view()>& next) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,42 @@ int Stat(const std::string& path, EntryKind& kind, int64_t& size, int64_t& modif
 // Reads a whole regular file (opened without following a final link and without waiting on a
 // device); 75 when the entry is not a regular file.
 int ReadFile(const std::string& path, std::string& bytes);
+
+// A regular file read in pieces from its start, opened as ReadFile opens it (the open and the
+// first read counted as ReadFile counts them); closed when the reader goes.
+class FileReader {
+ public:
+  FileReader() = default;
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  ~FileReader();
+  int Open(const std::string& path, int64_t& size);
+  // Up to `count` bytes from the file's position on; got is 0 at its end.
+  int Read(char* buffer, size_t count, size_t& got);
+
+ private:
+  int fd_ = -1;
+};
+
+struct NewFile;
+// A file written in pieces as WriteWhole writes it whole: it gets its name only in Finish, and a
+// writer that goes without it (or whose Finish fails) leaves nothing of it. The bytes written can
+// be read back before Finish.
+class FileWriter {
+ public:
+  FileWriter();
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+  ~FileWriter();
+  int Start(const std::string& path);
+  int Write(const char* p, size_t n);
+  // Up to `count` written bytes from `position` on.
+  int ReadBack(int64_t position, char* buffer, size_t count, size_t& got);
+  int Finish();
+
+ private:
+  std::unique_ptr<NewFile> file_;
+};
 
 // Writes a file whole: the bytes go to a file with no name in the folder, which gets its name
 // only once every byte is written (an older file of that name is replaced in one step). A run

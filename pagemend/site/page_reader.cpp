@@ -6,6 +6,7 @@
 
 #include "pagemend/byte_search.h"
 #include "pagemend/site/css_reader.h"
+#include "pagemend/site/page_loop.h"
 #include "pagemend/tag_reader.h"
 
 namespace pagemend::site {
@@ -109,24 +110,22 @@ void StyleReferences(std::string_view css, size_t base, bool attribute, std::vec
   });
 }
 
-// The references of the tag at `tag` (length n) that the tag reader does not report.
-void OtherReferences(std::string_view page, size_t tag, size_t n, std::string_view name,
-                     std::vector<Span>& spans) {
-  const std::string_view text = page.substr(tag, n);
+// The references of the tag `text` that the tag reader does not report.
+void OtherReferences(std::string_view text, std::string_view name, std::vector<Span>& spans) {
   const bool meta = SameNoCase(name, "meta");
   if (!meta && FindNoCase(text, "srcset", 0) == std::string_view::npos &&
       FindNoCase(text, "style", 0) == std::string_view::npos) {
     return;
   }
-  const std::vector<Attribute> attributes = Attributes(text.data(), n);
+  const std::vector<Attribute> attributes = Attributes(text.data(), text.size());
   bool refresh = false;
   const Attribute* content = nullptr;
   for (const Attribute& a : attributes) {
     const std::string_view value = text.substr(a.from, a.to - a.from);
     if (SameNoCase(a.name, "srcset")) {
-      SrcsetReferences(value, tag + a.from, spans);
+      SrcsetReferences(value, a.from, spans);
     } else if (SameNoCase(a.name, "style")) {
-      StyleReferences(value, tag + a.from, true, spans);
+      StyleReferences(value, a.from, true, spans);
     } else if (meta && SameNoCase(a.name, "http-equiv")) {
       refresh = SameNoCase(value, "refresh");
     } else if (meta && SameNoCase(a.name, "content") && content == nullptr) {
@@ -134,40 +133,59 @@ void OtherReferences(std::string_view page, size_t tag, size_t n, std::string_vi
     }
   }
   if (refresh && content != nullptr) {
-    RefreshReference(text.substr(content->from, content->to - content->from), tag + content->from,
-                     spans);
+    RefreshReference(text.substr(content->from, content->to - content->from), content->from, spans);
   }
 }
 
+// Hands the spans of a page's tags and style texts, at their offsets in the page, to `found`.
+class SpanReporter : public TagRewriter {
+ public:
+  explicit SpanReporter(const std::function<void(const Span&)>& found) : found_(found) {}
+  bool Tag(int64_t offset, std::string_view tag, std::vector<Renaming>&) override {
+    spans_.clear();
+    const bool style = TagReferences(tag, spans_);
+    Report(offset);
+    return style;
+  }
+  void StyleText(int64_t offset, std::string_view text, std::vector<Renaming>&) override {
+    spans_.clear();
+    StyleTextReferences(text, spans_);
+    Report(offset);
+  }
+
+ private:
+  void Report(int64_t offset) {
+    const size_t base = static_cast<size_t>(offset);
+    for (const Span& span : spans_) found_({base + span.from, base + span.to, span.attribute});
+  }
+  const std::function<void(const Span&)>& found_;
+  std::vector<Span> spans_;
+};
+
 }  // namespace
 
+bool TagReferences(std::string_view tag, std::vector<Span>& spans) {
+  const size_t first = spans.size();
+  const std::string_view name(tag.data() + 1, tag_reader::TagNameLength(tag.data(), tag.size()));
+  tag_reader::ReadTag(tag.data(), tag.size(), true,
+                      [&](size_t, size_t, size_t valueFrom, size_t valueTo, char) {
+                        spans.push_back({valueFrom, valueTo, true});
+                      });
+  OtherReferences(tag, name, spans);
+  std::sort(spans.begin() + static_cast<std::ptrdiff_t>(first), spans.end(),
+            [](const Span& a, const Span& b) { return a.from < b.from; });
+  return SameNoCase(name, "style");
+}
+
+void StyleTextReferences(std::string_view text, std::vector<Span>& spans) {
+  StyleReferences(text, 0, false, spans);
+}
+
 void ForEachPageReference(std::string_view page, const std::function<void(const Span&)>& found) {
-  const char* const p = page.data();
-  const size_t n = page.size();
-  std::vector<Span> spans;
-  size_t at = 0;
-  while (n - at >= 2) {
-    const char* open = byte_search::FindTagOpen(p + at, n - at - 1);
-    if (open == nullptr) break;
-    const size_t tag = static_cast<size_t>(open - p);
-    const std::string_view name(open + 1, tag_reader::TagNameLength(open, n - tag));
-    spans.clear();
-    const size_t length = tag_reader::ReadTag(
-        open, n - tag, true, [&](size_t, size_t, size_t valueFrom, size_t valueTo, char) {
-          spans.push_back({tag + valueFrom, tag + valueTo, true});
-        });
-    OtherReferences(page, tag, length, name, spans);
-    at = tag + length;
-    if (SameNoCase(name, "style")) {
-      size_t end = FindNoCase(page, "</style", at);
-      if (end == std::string_view::npos) end = n;
-      StyleReferences(page.substr(at, end - at), at, false, spans);
-      at = end;
-    }
-    std::sort(spans.begin(), spans.end(),
-              [](const Span& a, const Span& b) { return a.from < b.from; });
-    for (const Span& span : spans) found(span);
-  }
+  TextSource source(page);
+  SpanReporter reporter(found);
+  bool readFailed = false;
+  RunPage(source, static_cast<int64_t>(page.size()), nullptr, reporter, readFailed);
 }
 
 void ForEachSheetReference(std::string_view css, const std::function<void(const Span&)>& found) {

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace pagemend::site {
 
@@ -23,7 +24,14 @@ struct Span {
   bool attribute = false;   // it is (or stands in) an HTML attribute's value
 };
 
-// Calls found for every reference of a page, in page order.
+// The references of the tag `tag` (from its "<", whole, as long as the tag reader measured it),
+// offsets in the tag, appended to `spans` in order. True when it is a STYLE tag, whose block text
+// follows it.
+bool TagReferences(std::string_view tag, std::vector<Span>& spans);
+// The references of the text of a <style> block, appended to `spans` in order.
+void StyleTextReferences(std::string_view text, std::vector<Span>& spans);
+
+// Calls found for every reference of a page, in page order (read through the converter's loop).
 void ForEachPageReference(std::string_view page, const std::function<void(const Span&)>& found);
 // The same for a style sheet file.
 void ForEachSheetReference(std::string_view css, const std::function<void(const Span&)>& found);

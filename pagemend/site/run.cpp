@@ -185,13 +185,15 @@ void Reach(Site& site, uint32_t start) {
   while (!queue.empty()) {
     const uint32_t item = queue.front();
     queue.pop_front();
-    std::string bytes;
-    if (int e = host::ReadFile(Join(inv.root, inv.items[item].path), bytes); e != 0) {
+    FileReferences refs;
+    Converted converted;
+    bool readFailed = false;
+    if (int e = ConvertFile(inv, item, Join(inv.root, inv.items[item].path), nullptr, {}, refs,
+                            converted, readFailed);
+        e != 0) {
       site.unreadable.push_back(UnreadableLine(inv.items[item].path, e));
       continue;
     }
-    FileReferences refs;
-    RewriteFile(inv, item, bytes, nullptr, refs);
     for (const uint32_t reached : refs.reached) {
       if (inv.items[reached].included) continue;
       inv.items[reached].included = true;
@@ -511,13 +513,15 @@ int PlanSite(const SiteOptions& options, const std::function<void(std::string_vi
           lines[i].clear();
           errors[i] = 0;
           if (inv.kinds[file] == Kind::kFile) return true;
-          std::string bytes;
-          if (int e = host::ReadFile(Join(inv.root, inv.items[file].path), bytes); e != 0) {
+          FileReferences refs;
+          Converted converted;
+          bool readFailed = false;
+          if (int e = ConvertFile(inv, file, Join(inv.root, inv.items[file].path), nullptr, {},
+                                  refs, converted, readFailed);
+              e != 0) {
             errors[i] = e;
             return true;
           }
-          FileReferences refs;
-          RewriteFile(inv, file, bytes, nullptr, refs);
           for (const LeftReference& left : refs.left) {
             lines[i] += Escaped(inv.items[file].path) + "\t" + Escaped(left.reference) + "\t" +
                         ReasonWord(left.reason) + "\n";
@@ -655,21 +659,26 @@ int ConvertSite(const SiteOptions& options) {
           d.written = e == 0;
           return e == 0 || readFailed;
         }
-        std::string bytes, converted;
-        if (int e = host::ReadFile(source, bytes); e != 0) {
-          d.readError = e;
-          return true;
-        }
+        // The page is converted into a new file that gets its name only when it differs from
+        // the earlier run's output.
+        host::FileWriter writer;
         FileReferences refs;
-        RewriteFile(inv, file, bytes, &converted, refs);
-        d.left = static_cast<uint32_t>(refs.left.size());
-        d.outputSize = static_cast<int64_t>(converted.size());
-        d.digest = Digest(converted);
+        refs.listed = false;
+        Converted converted;
+        bool readFailed = false;
+        if (int e = ConvertFile(inv, file, source, &writer, target, refs, converted, readFailed);
+            e != 0) {
+          (readFailed ? d.readError : d.writeError) = e;
+          return readFailed;
+        }
+        d.left = static_cast<uint32_t>(refs.leftCount);
+        d.outputSize = converted.size;
+        d.digest = converted.digest;
         if (there && before->digest == d.digest) {
           d.skipped = true;
           return true;
         }
-        d.writeError = host::WriteWhole(target, converted);
+        d.writeError = writer.Finish();
         d.written = d.writeError == 0;
         return d.written;
       },

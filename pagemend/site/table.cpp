@@ -164,15 +164,39 @@ std::string ManifestFirstLine(const std::string& root, bool tree) {
 }
 
 uint64_t Digest(std::string_view bytes) {
-  // Eight bytes a step: each word mixed in by a multiply and a rotation, the tail byte by byte.
-  uint64_t h = 0xcbf29ce484222325ull ^ bytes.size();
-  size_t i = 0;
-  for (; bytes.size() - i >= 8; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    h = std::rotl((h ^ word) * 0x9e3779b97f4a7c15ull, 29);
+  Digester digester(bytes.size());
+  digester.Feed(bytes.data(), bytes.size());
+  return digester.Finish();
+}
+
+// Eight bytes a step: each word mixed in by a multiply and a rotation, the tail byte by byte.
+Digester::Digester(uint64_t size) : h_(0xcbf29ce484222325ull ^ size) {}
+
+void Digester::Feed(const char* p, size_t n) {
+  if (tailLength_ > 0) {
+    const size_t k = std::min(n, 8 - tailLength_);
+    std::memcpy(tail_ + tailLength_, p, k);
+    tailLength_ += k;
+    p += k;
+    n -= k;
+    if (tailLength_ < 8) return;
+    tailLength_ = 0;
+    Feed(tail_, 8);
   }
-  for (; i < bytes.size(); ++i) h = (h ^ static_cast<uint8_t>(bytes[i])) * 0x100000001b3ull;
+  size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    h_ = std::rotl((h_ ^ word) * 0x9e3779b97f4a7c15ull, 29);
+  }
+  std::memcpy(tail_, p + i, n - i);
+  tailLength_ = n - i;
+}
+
+uint64_t Digester::Finish() {
+  uint64_t h = h_;
+  for (size_t i = 0; i < tailLength_; ++i)
+    h = (h ^ static_cast<uint8_t>(tail_[i])) * 0x100000001b3ull;
   return h ^ (h >> 32);
 }
 

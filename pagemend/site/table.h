@@ -57,6 +57,18 @@ std::string ManifestFirstLine(const std::string& root, bool tree);
 
 // A digest of bytes (64 bits; not for security: it tells an unchanged output from a changed one).
 uint64_t Digest(std::string_view bytes);
+// The same digest of `size` bytes handed over in pieces.
+class Digester {
+ public:
+  explicit Digester(uint64_t size);
+  void Feed(const char* p, size_t n);
+  uint64_t Finish();
+
+ private:
+  uint64_t h_;
+  char tail_[8] = {};
+  size_t tailLength_ = 0;
+};
 std::string DigestText(uint64_t digest);
 
 }  // namespace pagemend::site

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "machine.h"
+#include "pagemend/site/table.h"
 
 extern char** environ;
 
@@ -32,11 +33,11 @@ struct Ended {
   std::string output;
 };
 
-// Runs pagemend on page.htm in `folder` with the keys Y (begin) and N (keep OLDWEB.HTM), under
-// the limits given, with VARNO_WORKERS set to `workers` ("" leaves the setting out) and the option
-// given before the page ("" for none).
-Ended RunPagemend(const TempDrive& disk, const std::vector<std::pair<int, rlim_t>>& limits,
-                  const std::string& workers, std::string option = "") {
+// Runs pagemend with `arguments` in the folder `web` of `disk` with the keys Y (begin) and N
+// (keep OLDWEB.HTM), under the limits given, with VARNO_WORKERS set to `workers` ("" leaves the
+// setting out).
+Ended RunPagemendWith(const TempDrive& disk, const std::vector<std::pair<int, rlim_t>>& limits,
+                      const std::string& workers, std::vector<std::string> arguments) {
   const std::string program = std::string(VARNO_BINARY_DIR) + "/pagemend/pagemend";
   const std::string folder = disk.Host("web");
   const std::string outPath = disk.Host("out.txt");
@@ -48,10 +49,8 @@ Ended RunPagemend(const TempDrive& disk, const std::vector<std::pair<int, rlim_t
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string name = "page.htm";
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  if (!option.empty()) argv.push_back(option.data());
-  argv.push_back(name.data());
+  for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   int keys[2];
   if (pipe(keys) != 0) return {};
@@ -77,6 +76,15 @@ Ended RunPagemend(const TempDrive& disk, const std::vector<std::pair<int, rlim_t
   ended.status = ended.exited ? WEXITSTATUS(raw) : WTERMSIG(raw);
   ended.output = disk.Read("out.txt");
   return ended;
+}
+
+// The same on page.htm, with the option given before the page ("" for none).
+Ended RunPagemend(const TempDrive& disk, const std::vector<std::pair<int, rlim_t>>& limits,
+                  const std::string& workers, const std::string& option = "") {
+  std::vector<std::string> arguments;
+  if (!option.empty()) arguments.push_back(option);
+  arguments.push_back("page.htm");
+  return RunPagemendWith(disk, limits, workers, arguments);
 }
 
 class LimitsTest : public ::testing::Test {
@@ -214,6 +222,43 @@ TEST_F(LimitsTest, TagsLongerThanMemoryAllowsAreConvertedInFlatMemory) {
   ASSERT_TRUE(ended.exited) << "ended by signal " << ended.status;
   EXPECT_EQ(ended.status, 0) << ended.output;
   EXPECT_EQ(ended.output, "tag\tattribute\treference\tnew name\tcounted\tfile\n");
+}
+
+// A site page many times larger than the address space converts: it is read through the
+// converter's window and written through its buffer, its style blocks and SRCSET values among
+// the references renamed, and its digest in the manifest is that of the whole output.
+TEST_F(LimitsTest, ASitePageLargerThanMemoryAllowsIsConvertedInFlatMemory) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer needs more address space than any limit here";
+  const std::string line =
+      "<p><img srcset=\"pictures/LongPictureOne.gif 2x\" src=pictures/LongPictureOne.gif>"
+      "<a href='other.html#x'>x</a><style>b{background:url(pictures/LongPictureOne.gif)}</style>\n";
+  const std::string converted =
+      "<p><img srcset=\"LONGPICT.GIF 2x\" src=LONGPICT.GIF><a href='OTHER.HTM#x'>x</a>"
+      "<style>b{background:url(LONGPICT.GIF)}</style>\n";
+  constexpr size_t kLines = 400'000;  // 68 MB
+  std::string page, expected;
+  page.reserve(line.size() * kLines);
+  expected.reserve(converted.size() * kLines);
+  for (size_t i = 0; i < kLines; ++i) {
+    page += line;
+    expected += converted;
+  }
+  // On the program's thread: a worker thread whose allocator cannot reserve its own arena under
+  // the limit asks the host again at every allocation, which makes the run slow, not larger.
+  {
+    TempDrive disk('C');
+    disk.Write("web/site/big.html", page);
+    disk.Write("web/site/other.html", "<p>x");
+    disk.Write("web/site/pictures/LongPictureOne.gif", "GIF");
+    const Ended ended =
+        RunPagemendWith(disk, {{RLIMIT_AS, rlim_t{40} << 20}}, "0", {"--site", "site", "out"});
+    ASSERT_TRUE(ended.exited) << "ended by signal " << ended.status;
+    ASSERT_EQ(ended.status, 0) << ended.output;
+    EXPECT_TRUE(disk.Read("web/out/BIG.HTM") == expected);
+    EXPECT_NE(disk.Read("web/out/PAGEMEND.LST")
+                  .find(pagemend::site::DigestText(pagemend::site::Digest(expected))),
+              std::string::npos);
+  }
 }
 
 }  // namespace

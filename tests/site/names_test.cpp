@@ -1,13 +1,30 @@
 // The short name rules and the name table of a site.
 #include "pagemend/site/names.h"
+#include "pagemend/site/table.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace pagemend::site {
 namespace {
+
+// The digest of bytes handed over in pieces of any sizes is that of them all at once (a page's
+// output is digested as it is written, or read back in pieces).
+TEST(Digester, PiecesGiveTheDigestOfTheWhole) {
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += static_cast<char>(i * 37 + 11);
+  for (const size_t piece : {1u, 3u, 7u, 8u, 9u, 64u, 100u}) {
+    Digester digester(bytes.size());
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+      digester.Feed(bytes.data() + at, std::min(piece, bytes.size() - at));
+    }
+    EXPECT_EQ(digester.Finish(), Digest(bytes)) << piece;
+  }
+  EXPECT_NE(Digest(bytes), Digest(bytes.substr(1)));
+}
 
 TEST(SiteNames, PlainNamesOfFilesAndFolders) {
   struct Case {
