@@ -10,8 +10,9 @@
 #   bench/folders/big_folder.sh [FILES [REFS ...]]     (default: 100000 files; 2500 20000 100000)
 # Environment: VARNO_BINARY_DIR (default build/default, built when pagemend is missing),
 #              BENCH_DIR (default a temporary folder, removed afterwards), RUNS (default 5).
-# shellcheck source=bench/folders/setup.sh
-source "$(dirname "$0")/setup.sh"
+# shellcheck source=bench/setup.sh
+MEDIAN_DIGITS=4
+source "$(dirname "$0")/../setup.sh"
 runs="${RUNS:-5}"
 files="${1:-100000}"
 shift || true

@@ -15,8 +15,9 @@
 # Environment: VARNO_BINARY_DIR (default build/default, built when pagemend is missing),
 #              BENCH_DIR (default a temporary folder, removed afterwards), PAGES (default 10000),
 #              ROUNDS (default 3), JOBS (the -P values, default "1 $(nproc)").
-# shellcheck source=bench/folders/setup.sh
-source "$(dirname "$0")/setup.sh"
+# shellcheck source=bench/setup.sh
+MEDIAN_DIGITS=4
+source "$(dirname "$0")/../setup.sh"
 pages="${PAGES:-10000}"
 rounds="${ROUNDS:-3}"
 jobs="${JOBS:-1 $(nproc)}"

@@ -17,26 +17,11 @@
 #              BENCH_DIR (default a temporary folder, removed afterwards), RUNS (default 5),
 #              BENCH_FROM (folders of real saved pages, blank-separated: the pages are then built
 #              from their markup, make_page.py --from, instead of generated).
-set -euo pipefail
-here="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${VARNO_BINARY_DIR:-$here/build/default}"
-# The runs change directory: a relative build folder is taken from where the script was started.
-case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
-bin="$build/pagemend/pagemend"
-if [ ! -x "$bin" ]; then
-  (cd "$here" && cmake --preset default >/dev/null && cmake --build --preset default --target pagemend)
-fi
-[ -x /usr/bin/time ] || { echo "bench.sh needs /usr/bin/time (GNU time)" >&2; exit 1; }
+# shellcheck source=bench/setup.sh
+source "$(dirname "$0")/../setup.sh"
 runs="${RUNS:-5}"
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(20 200)
-if [ -n "${BENCH_DIR:-}" ]; then
-  work="$BENCH_DIR"
-  mkdir -p "$work"
-else
-  work="$(mktemp -d "${TMPDIR:-/tmp}/pagemend-bench.XXXXXX")"
-  trap 'rm -rf "$work"' EXIT
-fi
 
 # The rewrite perl does: a SRC, LOWSRC, HREF or BACKGROUND value loses its path and its fragment
 # and gets an 8.3 name.
@@ -49,12 +34,6 @@ timed() {
   local into=$1 cmd=$2
   /usr/bin/time -o "$work/time" -f "%e %U %S %M" bash -c "$cmd" >/dev/null 2>&1 || true
   awk '{printf "%.3f %.3f %d\n", $1, $2 + $3, $4}' "$work/time" >> "$into"
-}
-
-# The median of column $2 of file $1.
-median() {
-  sort -g -k"$2","$2" "$1" | awk -v c="$2" '{v[NR] = $c} END {
-    if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
 ratio() { awk "BEGIN{printf \"%.2f\", $1 / ($2 > 0 ? $2 : 0.001)}"; }

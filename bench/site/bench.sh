@@ -17,27 +17,13 @@
 #              BENCH_DIR (default a temporary folder, removed afterwards; the generated site is
 #              kept there and used again), RUNS (default 5), PAGES, IMAGES, MANUAL_DIRS
 #              (blank-separated folders, each copied into the manual's root).
-set -euo pipefail
-here="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${VARNO_BINARY_DIR:-$here/build/default}"
-case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
-bin="$build/pagemend/pagemend"
-if [ ! -x "$bin" ]; then
-  (cd "$here" && cmake --preset default >/dev/null && cmake --build --preset default --target pagemend)
-fi
-[ -x /usr/bin/time ] || { echo "bench.sh needs /usr/bin/time (GNU time)" >&2; exit 1; }
+# shellcheck source=bench/setup.sh
+source "$(dirname "$0")/../setup.sh"
 runs="${RUNS:-5}"
 pages="${PAGES:-10000}"
 images="${IMAGES:-50000}"
 manuals="/usr/share/gtk-doc/html/glib /usr/share/gtk-doc/html/gobject /usr/share/gtk-doc/html/gio"
 read -r -a manual_dirs <<<"${MANUAL_DIRS:-$manuals}"
-if [ -n "${BENCH_DIR:-}" ]; then
-  work="$BENCH_DIR"
-  mkdir -p "$work"
-else
-  work="$(mktemp -d "${TMPDIR:-/tmp}/site-bench.XXXXXX")"
-  trap 'rm -rf "$work"' EXIT
-fi
 
 generated="$work/generated-$pages-$images"
 if [ ! -d "$generated" ]; then
@@ -65,12 +51,6 @@ timed() {
   end=$(date +%s%N)
   awk -v ns=$((end - start)) '{printf "%.3f %.3f %d\n", ns / 1e9, $1 + $2, $3}' "$work/time" \
     >>"$into"
-}
-
-# The median of column $2 of file $1.
-median() {
-  sort -g -k"$2","$2" "$1" | awk -v c="$2" '{v[NR] = $c} END {
-    if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
 # The median of the ratios, round by round, of column 1 of file $1 to column 1 of file $2.
