@@ -1,6 +1,7 @@
 // The inventory of a site (see inventory.h).
 #include "pagemend/site/inventory.h"
 
+#include "pagemend/site/css_reader.h"
 #include "platform/host_tree.h"
 
 namespace pagemend::site {
@@ -9,15 +10,9 @@ namespace {
 namespace tree = platform::host_tree;
 
 bool EndsWithNoCase(std::string_view name, std::string_view lower) {
-  if (name.size() < lower.size()) return false;
-  const std::string_view end = name.substr(name.size() - lower.size());
-  for (size_t i = 0; i < lower.size(); ++i) {
-    const char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] + 32) : end[i];
-    if (c != lower[i]) return false;
-  }
-  return true;
+  return name.size() >= lower.size() &&
+         css_detail::StartsWithNoCase(name, name.size() - lower.size(), lower);
 }
-
 }  // namespace
 
 Kind KindOfName(std::string_view name) {

@@ -36,11 +36,6 @@ bool Reserved(std::string_view stem) {
          stem[3] >= '1' && stem[3] <= '9';
 }
 
-std::string_view LastPart(std::string_view path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 bool SameWithoutCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -50,6 +45,11 @@ bool SameWithoutCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+std::string_view LastPart(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
 
 PlainName PlainFileName(std::string_view name) {
   PlainName plain;

@@ -90,5 +90,7 @@ void AssignNames(std::vector<CompactItem>& items, bool tree, const std::vector<S
 
 // The number of folders a path passes through ("a/b/c.gif": 2).
 size_t Depth(std::string_view path);
+// The part of a path after its last "/" (all of it when there is none).
+std::string_view LastPart(std::string_view path);
 
 }  // namespace pagemend::site

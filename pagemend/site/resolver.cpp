@@ -3,15 +3,13 @@
 
 #include <vector>
 
+#include "pagemend/site/css_reader.h"
+
 namespace pagemend::site {
 namespace {
 
 bool IsLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsUrlBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
 // One character reference at text[i] ("&" there); appends its byte and returns its length, or 0
@@ -54,8 +52,8 @@ std::string Cleaned(std::string_view reference, bool attribute) {
     text = reference;
   }
   size_t from = 0, to = text.size();
-  while (from < to && IsUrlBlank(text[from])) ++from;
-  while (to > from && IsUrlBlank(text[to - 1])) --to;
+  while (from < to && css_detail::IsBlank(text[from])) ++from;
+  while (to > from && css_detail::IsBlank(text[to - 1])) --to;
   std::string out;
   for (size_t i = from; i < to; ++i) {
     const char c = text[i];

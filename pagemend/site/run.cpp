@@ -38,9 +38,15 @@ int Fail(int status, const std::string& line) {
   return status;
 }
 
-std::string LastPart(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The parts of a path between its "/" ("" gives one empty part).
+std::vector<std::string> PathParts(const std::string& path) {
+  std::vector<std::string> parts;
+  for (size_t at = 0;;) {
+    const size_t slash = path.find('/', at);
+    parts.push_back(path.substr(at, slash == std::string::npos ? slash : slash - at));
+    if (slash == std::string::npos) return parts;
+    at = slash + 1;
+  }
 }
 
 std::string FolderPart(const std::string& path) {
@@ -231,7 +237,7 @@ int OpenSite(const SiteOptions& options, Site& site) {
   }
   if (root != site.source) {
     uint32_t start = 0;
-    if (inv.Look(LastPart(site.source), start) != Found::kFile)
+    if (inv.Look(std::string(LastPart(site.source)), start) != Found::kFile)
       return Fail(kExitNoPage, "not found");
     Reach(site, start);
   }
@@ -271,13 +277,7 @@ int NamesFromTable(const SiteOptions& options, Site& site) {
       return Fail(kExitSiteNames, "the name table has no line for " + Escaped(item.path));
     }
     // The name's parts: one per folder of the source in a tree, one in a flat output.
-    std::vector<std::string> parts;
-    for (size_t at = 0;;) {
-      const size_t slash = found->second.find('/', at);
-      parts.push_back(found->second.substr(at, slash == std::string::npos ? slash : slash - at));
-      if (slash == std::string::npos) break;
-      at = slash + 1;
-    }
+    const std::vector<std::string> parts = PathParts(found->second);
     const size_t wanted = inv.tree ? Depth(item.path) + 1 : 1;
     bool fits = parts.size() == wanted;
     for (const std::string& part : parts) fits = fits && IsShortName(part);
@@ -379,7 +379,7 @@ int OpenOutput(const SiteOptions& options, const Site& site, bool partial, Outpu
   bool exists = host::RealPath(path, out.root) == 0;
   if (!exists) {
     std::string parent;
-    const std::string name = LastPart(path);
+    const std::string name(LastPart(path));
     if (name == "." || name == ".." || host::RealPath(FolderPart(path), parent) != 0) {
       return refused("the output folder's parent folder does not exist");
     }
@@ -420,14 +420,9 @@ int OpenOutput(const SiteOptions& options, const Site& site, bool partial, Outpu
 }
 
 bool SafeOutputPath(const std::string& path) {
-  if (path.empty()) return false;
-  for (size_t at = 0;;) {
-    const size_t slash = path.find('/', at);
-    const std::string part = path.substr(at, slash == std::string::npos ? slash : slash - at);
-    if (!IsShortName(part)) return false;
-    if (slash == std::string::npos) return true;
-    at = slash + 1;
-  }
+  const std::vector<std::string> parts = PathParts(path);
+  return std::all_of(parts.begin(), parts.end(),
+                     [](const std::string& p) { return IsShortName(p); });
 }
 
 // Removes what the earlier run wrote that this one does not keep, and scratch files left by a
