@@ -15,6 +15,7 @@
 #include "platform/dos.h"
 #include "platform/host_tree.h"
 #include "platform/platform.h"
+#include "platform/terminal.h"
 #include "varnolib/screen/shared_screen.h"
 
 namespace {
@@ -165,7 +166,7 @@ int RunSite(const std::vector<std::string>& args, bool plan, bool files, bool si
   platform::StartForUser();
   varnolib::InitSharedScreen();
   options.screen = true;
-  options.progressLines = !platform::host_tree::OnTerminal();
+  options.progressLines = !platform::TerminalUsable();
   const int status = pagemend::site::ConvertSite(options);
   platform::SetColors(7, 0);
   platform::ClearScreen();

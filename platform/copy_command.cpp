@@ -365,7 +365,7 @@ int Copy(std::string_view parameters) {
     }
     // Only named files are copied here, no folders.
     int64_t size = 0;
-    const int e = HostIsDirectory(s.name) ? dos::kFileNotFound : dos::FileSize(s.name, size);
+    const int e = dos::FileSize(s.name, size);  // a folder is "not found" too
     if (e != 0) {
       Say(OpenMessage(e, s.name, true));
       Say(kCopiedNone);

@@ -734,7 +734,7 @@ int StampOf(int number, FileStamp& stamp) {
     struct stat st {};
     if (host::Retry(host::Table().fstat, f->fd, &st) != 0) return ErrnoToDos(errno, kDeviceError);
     stamp.size = static_cast<int64_t>(st.st_size);
-    stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.modified = internal::Nanos(st.st_mtim);
     return 0;
   });
 }

@@ -20,10 +20,6 @@ constexpr int64_t kStampTick = 2'000'000'000;
 // Folders kept at once; past that every table is dropped and read again when needed.
 constexpr size_t kMaxFolders = 4096;
 
-int64_t Nanos(const timespec& t) {
-  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 int64_t Now() {
   timespec t{};
   clock_gettime(CLOCK_REALTIME, &t);

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <array>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
@@ -12,6 +14,11 @@
 #include "platform/dos.h"
 
 namespace platform::dos::internal {
+
+// A time stamp in nanoseconds since the epoch, in one number.
+inline int64_t Nanos(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 struct DriveTable {
   bool loaded = false;

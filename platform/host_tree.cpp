@@ -15,7 +15,6 @@
 
 #include "platform/dos_internal.h"
 #include "platform/host_calls.h"
-#include "platform/terminal.h"
 
 namespace platform::host_tree {
 namespace {
@@ -25,10 +24,6 @@ using dos::internal::CountOp;
 
 int Dos(int err) {
   return dos::internal::ErrnoToDos(err, dos::kFileNotFound);
-}
-
-int64_t Nanoseconds(const struct timespec& t) {
-  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // A file descriptor closed when it goes.
@@ -148,7 +143,7 @@ int WalkFolder(const std::string& root, const std::string& rel, std::vector<Entr
     struct stat st {};
     if (host::Retry(host::Table().lstat, host.c_str(), &st) != 0) continue;  // gone since listed
     entry.size = st.st_size;
-    entry.modified = Nanoseconds(st.st_mtim);
+    entry.modified = dos::internal::Nanos(st.st_mtim);
     if (S_ISLNK(st.st_mode)) {
       std::string real;
       struct stat target {};
@@ -160,7 +155,7 @@ int WalkFolder(const std::string& root, const std::string& rel, std::vector<Entr
         if (entry.kind == EntryKind::kFolder) entry.kind = EntryKind::kLinkedFolder;
         entry.target = Relative(root, real);
         entry.size = target.st_size;
-        entry.modified = Nanoseconds(target.st_mtim);
+        entry.modified = dos::internal::Nanos(target.st_mtim);
       }
       entries.push_back(std::move(entry));
       continue;
@@ -185,9 +180,7 @@ int RealPath(const std::string& path, std::string& real) {
 }
 
 bool IsInside(const std::string& root, const std::string& path) {
-  if (root == "/") return !path.empty() && path[0] == '/';
-  return path.compare(0, root.size(), root) == 0 &&
-         (path.size() == root.size() || path[root.size()] == '/');
+  return dos::internal::Inside(root, path);
 }
 
 int Walk(const std::string& root, std::vector<Entry>& entries,
@@ -217,7 +210,7 @@ int Stat(const std::string& path, EntryKind& kind, int64_t& size, int64_t& modif
   if (host::Retry(host::Table().lstat, path.c_str(), &st) != 0) return Dos(errno);
   kind = S_ISLNK(st.st_mode) ? EntryKind::kOutside : KindOf(st.st_mode);
   size = st.st_size;
-  modified = Nanoseconds(st.st_mtim);
+  modified = dos::internal::Nanos(st.st_mtim);
   return 0;
 }
 
@@ -407,11 +400,6 @@ int List(const std::string& folder, std::vector<std::string>& names) {
   }
   std::sort(names.begin(), names.end());
   return 0;
-}
-
-bool OnTerminal() {
-  return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) &&
-         TerminalCanAddressCursor(std::getenv("TERM"));
 }
 
 }  // namespace platform::host_tree

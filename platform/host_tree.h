@@ -117,7 +117,4 @@ int RemoveFolder(const std::string& path);  // an empty folder
 // The names in a folder (no "." and ".."), in byte order.
 int List(const std::string& folder, std::vector<std::string>& names);
 
-// Whether the program runs on a terminal that shows its screen (and not through a pipe).
-bool OnTerminal();
-
 }  // namespace platform::host_tree

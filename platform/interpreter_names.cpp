@@ -145,7 +145,7 @@ std::vector<std::string> Matching(const std::string& pattern) {
       if (!dos::WildcardMatch(namePattern, view)) continue;
       const std::string path = prefix + name;
       int64_t size = 0;
-      if (HostIsDirectory(path) || dos::FileSize(path, size) != 0) continue;
+      if (dos::FileSize(path, size) != 0) continue;  // folders and missing entries alike
       found.emplace_back(view, path);
     }
     host::Table().closedir(d);

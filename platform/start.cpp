@@ -17,8 +17,7 @@ void StartForUser() {
   // A signal that would end the program without a word ends it as SIGTERM does.
   internal::TakeEndingSignalsAsTerm();
   // A terminal that cannot move its cursor shows the screens as a pipe does, one after another.
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) &&
-      TerminalCanAddressCursor(std::getenv("TERM"))) {
+  if (TerminalUsable()) {
     InstallBackend(MakeTerminalBackend());
   } else {
     InstallBackend(MakePlainBackend(STDIN_FILENO, STDOUT_FILENO));

@@ -261,6 +261,11 @@ bool TerminalCanAddressCursor(const char* term) {
   return true;
 }
 
+bool TerminalUsable() {
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) &&
+         TerminalCanAddressCursor(std::getenv("TERM"));
+}
+
 std::string TooSmallLine(int rows, int cols) {
   return "the terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
          " (columns x rows); the program needs " + std::to_string(kCols) + "x" +

@@ -103,6 +103,10 @@ bool TerminalHasColors(const char* term, const char* colorterm);
 // read the terminal database.
 bool TerminalCanAddressCursor(const char* term);
 
+// Whether standard input and output are a terminal whose cursor can be moved (TERM): the case in
+// which a program gets the terminal backend.
+bool TerminalUsable();
+
 // The video mode to report. `forced` is VARNO_VIDEO_MODE (nullptr or not a number 0-255: not
 // forced). `tooSmall` tells whether the mode is 1 because the terminal is smaller than 80x25.
 uint8_t ChooseVideoMode(const char* forced, bool noColor, bool hasColors, int rows, int cols,
