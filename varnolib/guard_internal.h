@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/headless.h"
+#include "varnolib/files/result_words.h"
 
 namespace varnolib::detail {
 
@@ -40,6 +41,13 @@ void Guarded(Body&& body, Failure&& failure) {
     throw;
   } catch (...) {
   }
+}
+
+// Guarded for a procedure without a result word of its own: its failure is "ABORT" in
+// StatusWord.
+template <typename Body>
+void Guarded(Body&& body) {
+  Guarded(std::forward<Body>(body), [] { StatusWord = kResultAbort; });
 }
 
 }  // namespace varnolib::detail

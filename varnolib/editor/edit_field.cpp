@@ -901,43 +901,37 @@ class Editor {
 
 void EditField(std::string& Text, std::string& LastKey, int16_t& StartRow, int16_t& FieldLength,
                int16_t& StartColumn, int16_t& LeftMargin, int16_t& RightMargin) {
-  detail::Guarded(
-      [&] {
-        Editor editor(Text, LastKey, StartRow, FieldLength, StartColumn, LeftMargin, RightMargin);
-        editor.Run();
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    Editor editor(Text, LastKey, StartRow, FieldLength, StartColumn, LeftMargin, RightMargin);
+    editor.Run();
+  });
 }
 
 void FillToColumn(int16_t& Limit, const std::string& Pattern) {
-  detail::Guarded(
-      [&] {
-        if (Limit > 80) Limit = 80;
-        const int row = platform::CursorRow();
-        if (Pattern.size() == 2 && platform::CursorCol() % 2 == 0) {
-          platform::Locate(row, platform::CursorCol() + 1);
-        }
-        // The pattern is never printed past column 80 (a pattern ending beyond it would run on into
-        // the next row), so the cursor stays on its row.
-        while (!Pattern.empty() && platform::CursorRow() == row && platform::CursorCol() < Limit) {
-          const int col = platform::CursorCol();
-          const size_t room = static_cast<size_t>(81 - col);
-          platform::Print(Pattern.substr(0, room));
-          if (Pattern.size() >= room) break;
-        }
-        platform::Locate(row, Limit);
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    if (Limit > 80) Limit = 80;
+    const int row = platform::CursorRow();
+    if (Pattern.size() == 2 && platform::CursorCol() % 2 == 0) {
+      platform::Locate(row, platform::CursorCol() + 1);
+    }
+    // The pattern is never printed past column 80 (a pattern ending beyond it would run on into
+    // the next row), so the cursor stays on its row.
+    while (!Pattern.empty() && platform::CursorRow() == row && platform::CursorCol() < Limit) {
+      const int col = platform::CursorCol();
+      const size_t room = static_cast<size_t>(81 - col);
+      platform::Print(Pattern.substr(0, room));
+      if (Pattern.size() >= room) break;
+    }
+    platform::Locate(row, Limit);
+  });
 }
 
 void KeyCode(const std::string& key, int16_t& code) {
-  detail::Guarded(
-      [&] {
-        code = 0;
-        if (key.size() == 1) code = static_cast<uint8_t>(key[0]);
-        if (key.size() >= 2) code = static_cast<uint8_t>(key[1]);
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    code = 0;
+    if (key.size() == 1) code = static_cast<uint8_t>(key[0]);
+    if (key.size() >= 2) code = static_cast<uint8_t>(key[1]);
+  });
 }
 
 }  // namespace varnolib

@@ -479,178 +479,166 @@ class Selection {
 
 void EditorPanels(const int16_t& code, const std::string& text, const int32_t& row,
                   int32_t& width) {
-  detail::Guarded(
-      [&] {
-        const int curRow = platform::CursorRow();
-        const int curCol = platform::CursorCol();
-        switch (code) {
-          case 1:
-            LineInLinePanel(text, width);
-            break;
-          case 2:
-            SizeMismatchPanel(row, width);
-            break;
-          case 3:
-            KeyReference(text);
-            return;  // the reference stays on screen with the ordinary colours set
-          case 4:
-            ClipboardKeysPanel(row);
-            break;
-          case 5: {
-            std::string key;
-            EditingKeysPanel(row, key);
-            if (key.size() == 2 && static_cast<uint8_t>(key[1]) == scan::kF4)
-              ClipboardKeysPanel(row);
-            break;
-          }
-          case 6:
-            SaveErrorPanel(width);
-            break;
-          default:
-            return;
-        }
-        // Back to where the caller was, in the colours of the cell there.
-        platform::Locate(curRow, curCol);
-        int16_t fg = 0;
-        int16_t bg = 0;
-        ReadCellColors(fg, bg);
-        platform::SetColors(fg, bg);
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    const int curRow = platform::CursorRow();
+    const int curCol = platform::CursorCol();
+    switch (code) {
+      case 1:
+        LineInLinePanel(text, width);
+        break;
+      case 2:
+        SizeMismatchPanel(row, width);
+        break;
+      case 3:
+        KeyReference(text);
+        return;  // the reference stays on screen with the ordinary colours set
+      case 4:
+        ClipboardKeysPanel(row);
+        break;
+      case 5: {
+        std::string key;
+        EditingKeysPanel(row, key);
+        if (key.size() == 2 && static_cast<uint8_t>(key[1]) == scan::kF4) ClipboardKeysPanel(row);
+        break;
+      }
+      case 6:
+        SaveErrorPanel(width);
+        break;
+      default:
+        return;
+    }
+    // Back to where the caller was, in the colours of the cell there.
+    platform::Locate(curRow, curCol);
+    int16_t fg = 0;
+    int16_t bg = 0;
+    ReadCellColors(fg, bg);
+    platform::SetColors(fg, bg);
+  });
 }
 
 void SelectText(std::string& key, int16_t& cursorRow, int16_t& cursorColumn, int16_t& StartRow,
                 int16_t& LastRow, int16_t& FirstColumn, int16_t& LastColumn,
                 std::vector<std::string>& ClipboardLines,
                 std::vector<std::vector<int16_t>>& SelectionMarks) {
-  detail::Guarded(
-      [&] {
-        EnsureArrays(ClipboardLines, SelectionMarks);
-        platform::Locate(cursorRow, cursorColumn);
-        Selection selection(StartRow, LastRow, FirstColumn, LastColumn, ClipboardLines,
-                            SelectionMarks);
-        selection.Run(key, cursorRow, cursorColumn);
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    EnsureArrays(ClipboardLines, SelectionMarks);
+    platform::Locate(cursorRow, cursorColumn);
+    Selection selection(StartRow, LastRow, FirstColumn, LastColumn, ClipboardLines, SelectionMarks);
+    selection.Run(key, cursorRow, cursorColumn);
+  });
 }
 
 void ClipboardOps(int16_t& code, std::vector<std::vector<int16_t>>& SelectionMarks,
                   std::vector<std::string>& ClipboardLines) {
-  detail::Guarded(
-      [&] {
-        EnsureArrays(ClipboardLines, SelectionMarks);
-        auto& marks = SelectionMarks;
-        if (code == 1) {
-          for (auto& s : ClipboardLines) s.clear();
-          for (int n = 1; n <= kMaxLines && marks[1][n] != 0; ++n) {
-            std::string s;
-            for (int c = marks[2][n]; c <= marks[3][n]; ++c)
-              s.push_back(static_cast<char>(CharAt(marks[1][n], c)));
-            ClipboardLines[n] = s;
-          }
-          return;
-        }
-        if (code != 2 && code != 3) return;
-        std::string head = ClipboardLines[1];
-        const int row = marks[1][1];
-        const int first = marks[2][1];
-        const int last = marks[3][1];
-        if (head.empty() || row == 0 || first == 0 || last == 0) return;
-        if (head.size() > 10) head.resize(10);
-        std::string onScreen;
-        for (int c = first; c < first + static_cast<int>(head.size()) && c <= 80; ++c) {
-          onScreen.push_back(static_cast<char>(CharAt(row, c)));
-        }
-        if (onScreen != head) return;  // the text under the selection has changed: leave it
-        int16_t fg = 0;
-        int16_t bg = 0;
-        TextColorsAt(row, first, fg, bg);
-        const uint8_t attr = platform::MakeAttr(fg, bg);
-        for (int n = 1; n <= kMaxLines && marks[1][n] != 0; ++n) {
-          for (int c = marks[2][n]; c <= marks[3][n]; ++c) {
-            platform::WriteCell(marks[1][n], c, CharAt(marks[1][n], c), attr);
-          }
-        }
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    EnsureArrays(ClipboardLines, SelectionMarks);
+    auto& marks = SelectionMarks;
+    if (code == 1) {
+      for (auto& s : ClipboardLines) s.clear();
+      for (int n = 1; n <= kMaxLines && marks[1][n] != 0; ++n) {
+        std::string s;
+        for (int c = marks[2][n]; c <= marks[3][n]; ++c)
+          s.push_back(static_cast<char>(CharAt(marks[1][n], c)));
+        ClipboardLines[n] = s;
+      }
+      return;
+    }
+    if (code != 2 && code != 3) return;
+    std::string head = ClipboardLines[1];
+    const int row = marks[1][1];
+    const int first = marks[2][1];
+    const int last = marks[3][1];
+    if (head.empty() || row == 0 || first == 0 || last == 0) return;
+    if (head.size() > 10) head.resize(10);
+    std::string onScreen;
+    for (int c = first; c < first + static_cast<int>(head.size()) && c <= 80; ++c) {
+      onScreen.push_back(static_cast<char>(CharAt(row, c)));
+    }
+    if (onScreen != head) return;  // the text under the selection has changed: leave it
+    int16_t fg = 0;
+    int16_t bg = 0;
+    TextColorsAt(row, first, fg, bg);
+    const uint8_t attr = platform::MakeAttr(fg, bg);
+    for (int n = 1; n <= kMaxLines && marks[1][n] != 0; ++n) {
+      for (int c = marks[2][n]; c <= marks[3][n]; ++c) {
+        platform::WriteCell(marks[1][n], c, CharAt(marks[1][n], c), attr);
+      }
+    }
+  });
 }
 
 void PasteText(std::string& key, int16_t& cursorRow, int16_t& cursorColumn, int16_t& StartRow,
                int16_t& LastRow, int16_t& FirstColumn, int16_t& LastColumn,
                std::vector<std::string>& ClipboardLines,
                std::vector<std::vector<int16_t>>& SelectionMarks) {
-  detail::Guarded(
-      [&] {
-        (void)key;
-        (void)StartRow;
-        EnsureArrays(ClipboardLines, SelectionMarks);
-        const int r0 = cursorRow;
-        const int k0 = cursorColumn;
-        platform::Locate(r0, k0);
-        int16_t fg = 0;
-        int16_t bg = 0;
-        ReadTextColors(fg, bg);
-        platform::SetColors(fg, bg);
-        const uint8_t attr = platform::MakeAttr(fg, bg);
+  detail::Guarded([&] {
+    (void)key;
+    (void)StartRow;
+    EnsureArrays(ClipboardLines, SelectionMarks);
+    const int r0 = cursorRow;
+    const int k0 = cursorColumn;
+    platform::Locate(r0, k0);
+    int16_t fg = 0;
+    int16_t bg = 0;
+    ReadTextColors(fg, bg);
+    platform::SetColors(fg, bg);
+    const uint8_t attr = platform::MakeAttr(fg, bg);
 
-        if (k0 == LastColumn) {
-          platform::Beep();
-          return;
+    if (k0 == LastColumn) {
+      platform::Beep();
+      return;
+    }
+    if (!IsBlank(r0, k0) || !IsBlank(r0, k0 + 1)) return;
+
+    std::string rest;
+    for (int n = 1; n <= kMaxLines && SelectionMarks[1][n] != 0; ++n) {
+      if (n > 1) rest.push_back(' ');
+      rest += TrimRight(ClipboardLines[n]);
+    }
+    if (rest.empty()) {
+      platform::Beep();
+      return;
+    }
+
+    int row = r0;
+    int col = k0;
+    for (;;) {
+      // The run of blank cells from (row, col).
+      int count = 0;
+      int c = col;
+      while (c <= LastColumn && IsBlank(row, c)) {
+        ++count;
+        ++c;
+      }
+      const bool lastRun = c <= LastColumn;  // a character ends the run: keep one blank before it
+      const size_t room = static_cast<size_t>(lastRun ? count - 1 : count);
+
+      std::string piece;
+      if (rest.size() <= room) {
+        piece = rest;
+        rest.clear();
+      } else {
+        size_t i = room;  // position room + 1, scanning backwards for a blank
+        while (i > 0 && rest[i] != ' ') --i;
+        if (rest[i] == ' ') {
+          piece = rest.substr(0, i);
+          rest.erase(0, i + 1);
+          while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+        } else {
+          rest.clear();  // one word longer than the room: dropped
         }
-        if (!IsBlank(r0, k0) || !IsBlank(r0, k0 + 1)) return;
+      }
+      for (size_t i = 0; i < piece.size(); ++i) {
+        platform::WriteCell(row, col + static_cast<int>(i), static_cast<uint8_t>(piece[i]), attr);
+      }
 
-        std::string rest;
-        for (int n = 1; n <= kMaxLines && SelectionMarks[1][n] != 0; ++n) {
-          if (n > 1) rest.push_back(' ');
-          rest += TrimRight(ClipboardLines[n]);
-        }
-        if (rest.empty()) {
-          platform::Beep();
-          return;
-        }
-
-        int row = r0;
-        int col = k0;
-        for (;;) {
-          // The run of blank cells from (row, col).
-          int count = 0;
-          int c = col;
-          while (c <= LastColumn && IsBlank(row, c)) {
-            ++count;
-            ++c;
-          }
-          const bool lastRun =
-              c <= LastColumn;  // a character ends the run: keep one blank before it
-          const size_t room = static_cast<size_t>(lastRun ? count - 1 : count);
-
-          std::string piece;
-          if (rest.size() <= room) {
-            piece = rest;
-            rest.clear();
-          } else {
-            size_t i = room;  // position room + 1, scanning backwards for a blank
-            while (i > 0 && rest[i] != ' ') --i;
-            if (rest[i] == ' ') {
-              piece = rest.substr(0, i);
-              rest.erase(0, i + 1);
-              while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-            } else {
-              rest.clear();  // one word longer than the room: dropped
-            }
-          }
-          for (size_t i = 0; i < piece.size(); ++i) {
-            platform::WriteCell(row, col + static_cast<int>(i), static_cast<uint8_t>(piece[i]),
-                                attr);
-          }
-
-          if (rest.empty() || lastRun || row == LastRow) break;
-          ++row;
-          col = FirstColumn;
-          if (!IsBlank(row, col) || !IsBlank(row, col + 1)) break;
-        }
-        platform::Locate(r0, k0);
-      },
-      [&] { StatusWord = kResultAbort; });
+      if (rest.empty() || lastRun || row == LastRow) break;
+      ++row;
+      col = FirstColumn;
+      if (!IsBlank(row, col) || !IsBlank(row, col + 1)) break;
+    }
+    platform::Locate(r0, k0);
+  });
 }
 
 }  // namespace varnolib

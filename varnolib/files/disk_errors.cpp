@@ -157,30 +157,28 @@ void CheckDiskSpace(const int16_t& mode, const double& needed, double& free, std
 }
 
 void MissingFileDialog(const std::string& name, std::string& key) {
-  detail::Guarded(
-      [&] {
+  detail::Guarded([&] {
+    ClearScreen();
+    int16_t row = 7;
+    int16_t col = 10;
+    int16_t height = 6;
+    int16_t width = 60;
+    PopupWindow(1, row, col, height, width);
+    WriteAt(8, 13, "File (");
+    PrintHighlighted(4, name);
+    platform::Print(") not found.");
+    WriteAt(9, 13, "Check to make sure you have the right disk in the drive.");
+    WriteAt(11, 13, "Press (RETURN) to try again, (ESC KEY) to end program");
+    for (;;) {
+      GetKey(key);
+      if (key == "\x1b") {
         ClearScreen();
-        int16_t row = 7;
-        int16_t col = 10;
-        int16_t height = 6;
-        int16_t width = 60;
-        PopupWindow(1, row, col, height, width);
-        WriteAt(8, 13, "File (");
-        PrintHighlighted(4, name);
-        platform::Print(") not found.");
-        WriteAt(9, 13, "Check to make sure you have the right disk in the drive.");
-        WriteAt(11, 13, "Press (RETURN) to try again, (ESC KEY) to end program");
-        for (;;) {
-          GetKey(key);
-          if (key == "\x1b") {
-            ClearScreen();
-            platform::EndProgram(0);
-          }
-          if (key == "\r") break;
-        }
-        PopupWindow(2, row, col, height, width);
-      },
-      [&] { StatusWord = kResultAbort; });
+        platform::EndProgram(0);
+      }
+      if (key == "\r") break;
+    }
+    PopupWindow(2, row, col, height, width);
+  });
 }
 
 }  // namespace varnolib

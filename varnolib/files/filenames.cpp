@@ -84,42 +84,38 @@ void ValidateFileName(const int16_t& mode, std::string& name, std::string& resul
 }
 
 void SplitExtension(std::string& name, std::string& base, std::string& ext) {
-  detail::Guarded(
-      [&] {
-        base = name;
-        ext.clear();
-        if (name.size() < 2) return;
-        if (name[0] == '.') {
-          base.clear();
-          ext = name.substr(1, 3);
-          return;
-        }
-        if (name.back() == '.') name.pop_back();
-        base = name;
-        for (size_t i = name.size() - 1; i-- > 1;) {
-          if (name[i] == '.') {
-            base = name.substr(0, i);
-            ext = name.substr(i + 1);
-            return;
-          }
-        }
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    base = name;
+    ext.clear();
+    if (name.size() < 2) return;
+    if (name[0] == '.') {
+      base.clear();
+      ext = name.substr(1, 3);
+      return;
+    }
+    if (name.back() == '.') name.pop_back();
+    base = name;
+    for (size_t i = name.size() - 1; i-- > 1;) {
+      if (name[i] == '.') {
+        base = name.substr(0, i);
+        ext = name.substr(i + 1);
+        return;
+      }
+    }
+  });
 }
 
 void UnderscoreEnds(std::string& text) {
-  detail::Guarded(
-      [&] {
-        const size_t first = text.find_first_not_of(' ');
-        if (first == std::string::npos) {
-          text.clear();
-          return;
-        }
-        text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-        if (text.front() == '_') text.front() = ' ';
-        if (text.back() == '_') text.back() = ' ';
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+      text.clear();
+      return;
+    }
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (text.front() == '_') text.front() = ' ';
+    if (text.back() == '_') text.back() = ' ';
+  });
 }
 
 }  // namespace varnolib

@@ -18,81 +18,73 @@ using files_detail::OrdinaryColors;
 using files_detail::WriteAt;
 
 void SplitPath(std::string& spec, std::string& dir) {
-  detail::Guarded(
-      [&] {
-        if (!spec.empty() && spec.back() == '\\') {
-          dir = spec;
-          spec.clear();
-          return;
-        }
-        const size_t slash = spec.rfind('\\');
-        if (slash == std::string::npos) {
-          dir.clear();
-          return;
-        }
-        dir = spec.substr(0, slash);
-        spec = spec.substr(slash + 1);
-        if (!dir.empty() && dir.back() == '\\') dir.pop_back();
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    if (!spec.empty() && spec.back() == '\\') {
+      dir = spec;
+      spec.clear();
+      return;
+    }
+    const size_t slash = spec.rfind('\\');
+    if (slash == std::string::npos) {
+      dir.clear();
+      return;
+    }
+    dir = spec.substr(0, slash);
+    spec = spec.substr(slash + 1);
+    if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  });
 }
 
 void StripTrailingSlash(std::string& path) {
-  detail::Guarded(
-      [&] {
-        if (path.size() >= 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    if (path.size() >= 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  });
 }
 
 void FloppyIndex(const std::string& drive, int16_t& slot) {
-  detail::Guarded(
-      [&] {
-        slot = 0;
-        if (drive.empty()) return;
-        const std::string first(1, drive[0]);
-        for (size_t i = 1; i <= 4 && i < DriveLetters.size(); ++i) {
-          if (DriveLetters[i] == first) {
-            slot = static_cast<int16_t>(i);
-            return;
-          }
-        }
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    slot = 0;
+    if (drive.empty()) return;
+    const std::string first(1, drive[0]);
+    for (size_t i = 1; i <= 4 && i < DriveLetters.size(); ++i) {
+      if (DriveLetters[i] == first) {
+        slot = static_cast<int16_t>(i);
+        return;
+      }
+    }
+  });
 }
 
 void EnterDirectory(const std::string& path) {
-  detail::Guarded(
-      [&] {
-        if (path.empty()) return;
-        std::string p = path;
-        if (p.size() == 1) {
-          p += ":\\";
-        } else if (p.size() == 2) {
-          p += "\\";
-        }
-        if (CurrentDir() == p) return;
+  detail::Guarded([&] {
+    if (path.empty()) return;
+    std::string p = path;
+    if (p.size() == 1) {
+      p += ":\\";
+    } else if (p.size() == 2) {
+      p += "\\";
+    }
+    if (CurrentDir() == p) return;
 
-        platform::dos::SelectDrive(p[0]);  // an error shows in the check below
-        const std::string now = CurrentDir();
-        if (now.empty() || now[0] != p[0]) return;
+    platform::dos::SelectDrive(p[0]);  // an error shows in the check below
+    const std::string now = CurrentDir();
+    if (now.empty() || now[0] != p[0]) return;
 
-        platform::dos::ChangeDirectory(p.substr(0, 2) + "\\");
-        if (CurrentDir() == p || p.size() < 4) return;
+    platform::dos::ChangeDirectory(p.substr(0, 2) + "\\");
+    if (CurrentDir() == p || p.size() < 4) return;
 
-        // One level at a time, stopping at the first one that cannot be entered.
-        std::string entered = p.substr(0, 2);
-        size_t from = 3;
-        while (from <= p.size()) {
-          size_t end = p.find('\\', from);
-          if (end == std::string::npos) end = p.size();
-          entered += "\\" + p.substr(from, end - from);
-          platform::dos::ChangeDirectory(entered);
-          if (CurrentDir() != entered) return;
-          from = end + 1;
-        }
-      },
-      [&] { StatusWord = kResultAbort; });
+    // One level at a time, stopping at the first one that cannot be entered.
+    std::string entered = p.substr(0, 2);
+    size_t from = 3;
+    while (from <= p.size()) {
+      size_t end = p.find('\\', from);
+      if (end == std::string::npos) end = p.size();
+      entered += "\\" + p.substr(from, end - from);
+      platform::dos::ChangeDirectory(entered);
+      if (CurrentDir() != entered) return;
+      from = end + 1;
+    }
+  });
 }
 
 void DirectoryExists(const std::string& path, std::string& result) {
@@ -152,35 +144,33 @@ constexpr size_t kMissingFileShown = 55;
 }  // namespace
 
 void NormalisePath(std::string& path) {
-  detail::Guarded(
-      [&] {
-        StatusWord.clear();
-        const size_t first = path.find_first_not_of(' ');
-        if (first == std::string::npos) {
-          path.clear();
-        } else {
-          path = path.substr(first, path.find_last_not_of(' ') - first + 1);
-        }
-        std::string shaped = path;
-        if (ShapePath(shaped)) {
-          path = shaped;
-          return;
-        }
-        MessageColors();
-        int16_t row = 16;
-        int16_t col = 0;
-        int16_t height = 4;
-        const std::string shown = FitToBox(path, kInvalidPathShown);
-        int16_t width = static_cast<int16_t>(std::max<size_t>(shown.size() + 10, 14));
-        PopupWindow(1, row, col, height, width);
-        WriteAt(17, col + 2, "Path: " + shown);
-        WriteAt(18, col + 2, "Not valid !");
-        WaitKeyOrTimeout(2.0f);
-        PopupWindow(2, row, col, height, width);
-        StatusWord = "FAIL";
-        OrdinaryColors();
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    StatusWord.clear();
+    const size_t first = path.find_first_not_of(' ');
+    if (first == std::string::npos) {
+      path.clear();
+    } else {
+      path = path.substr(first, path.find_last_not_of(' ') - first + 1);
+    }
+    std::string shaped = path;
+    if (ShapePath(shaped)) {
+      path = shaped;
+      return;
+    }
+    MessageColors();
+    int16_t row = 16;
+    int16_t col = 0;
+    int16_t height = 4;
+    const std::string shown = FitToBox(path, kInvalidPathShown);
+    int16_t width = static_cast<int16_t>(std::max<size_t>(shown.size() + 10, 14));
+    PopupWindow(1, row, col, height, width);
+    WriteAt(17, col + 2, "Path: " + shown);
+    WriteAt(18, col + 2, "Not valid !");
+    WaitKeyOrTimeout(2.0f);
+    PopupWindow(2, row, col, height, width);
+    StatusWord = "FAIL";
+    OrdinaryColors();
+  });
 }
 
 void CheckPath(const std::string& path, std::string& result, const std::string& stay,
@@ -326,25 +316,23 @@ void ResolveFileSpec(std::string& spec, const std::string& defaultDir, std::stri
 }
 
 void DeleteIfPresent(const std::string& dir, const std::string& name) {
-  detail::Guarded(
-      [&] {
-        MessageSwitch = kNoMessage;
-        std::string d = dir;
-        std::string result;
-        FindFile(d, result, name);
-        // The switch silences this one check only: a found file (or a given-up disk error) leaves
-        // it set, and the next routine's "not found" box would stay silent.
-        MessageSwitch.clear();
-        if (result == "ABORT") return;
-        const std::string target = dir.empty() ? name : dir + "\\" + name;
-        for (;;) {
-          const int e = platform::dos::DeleteFile(target);
-          if (e == 0 || e == platform::dos::kFileNotFound) return;
-          DiskErrorDialog(result, dir.empty() ? name : dir, static_cast<int16_t>(e));
-          if (result != "TRYAGAIN") return;
-        }
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    MessageSwitch = kNoMessage;
+    std::string d = dir;
+    std::string result;
+    FindFile(d, result, name);
+    // The switch silences this one check only: a found file (or a given-up disk error) leaves
+    // it set, and the next routine's "not found" box would stay silent.
+    MessageSwitch.clear();
+    if (result == "ABORT") return;
+    const std::string target = dir.empty() ? name : dir + "\\" + name;
+    for (;;) {
+      const int e = platform::dos::DeleteFile(target);
+      if (e == 0 || e == platform::dos::kFileNotFound) return;
+      DiskErrorDialog(result, dir.empty() ? name : dir, static_cast<int16_t>(e));
+      if (result != "TRYAGAIN") return;
+    }
+  });
 }
 
 }  // namespace varnolib

@@ -86,92 +86,88 @@ void ClosingStep() {
 }  // namespace
 
 void ReturnToMainProgram() {
-  detail::Guarded(
-      [&] {
-        if (!StartDir.empty()) {
-          EnterDirectory(StartDir);
-        } else if (!DataDir.empty()) {
-          EnterDirectory(DataDir);
-        }
+  detail::Guarded([&] {
+    if (!StartDir.empty()) {
+      EnterDirectory(StartDir);
+    } else if (!DataDir.empty()) {
+      EnterDirectory(DataDir);
+    }
 
-        platform::Locate(25, 1);
-        platform::SetColors(ColorScheme[4], 0);
-        platform::Print(" Return to " + ProgramTitle + " main program  ?  ");
-        const int row = platform::CursorRow();
-        const int col = platform::CursorCol();
-        PrintHighlighted(4, "            ESC=Restart");
-        platform::Locate(row, col);
+    platform::Locate(25, 1);
+    platform::SetColors(ColorScheme[4], 0);
+    platform::Print(" Return to " + ProgramTitle + " main program  ?  ");
+    const int row = platform::CursorRow();
+    const int col = platform::CursorCol();
+    PrintHighlighted(4, "            ESC=Restart");
+    platform::Locate(row, col);
 
-        std::string answer = "Y";
-        int16_t arrowMode = 0;
-        std::string arrow;
-        ChooseYesNo(answer, arrowMode, arrow);
-        if (answer == EscChar) {
-          ClosingStep();
-          return;
-        }
-        ClearScreen();
-        if (answer == "N") {
-          if (FerryWord == "NEWDISK") {
-            ClosingStep();
-            return;
-          }
-          WriteFerryWord("ABORT");
-          platform::EndProgram(0);
-        }
-        if (StatusWord == "WROTE" && !WriteFerryWord("RETURNWROTE")) {
-          ClosingStep();
-          return;
-        }
-        if (MainInFerryDir == "Y" && FileThere(FerryDir + "\\" + ProgramFile)) {
-          EnterDirectory(FerryDir);
-          platform::programs::ReplaceProgram(ProgramFile);
-        } else {
-          // The file is looked for in MainProgramDir itself: when that cannot be entered, the
-          // process stands elsewhere, and a program file there is not the main program.
-          EnterDirectory(MainProgramDir);
-          const std::string mainProgram =
-              MainProgramDir.empty() ? ProgramFile : MainProgramDir + "\\" + ProgramFile;
-          if (FileThere(mainProgram)) platform::programs::ReplaceProgram(mainProgram);
-        }
-        // Still here: no main program file, or it could not be started.
-        platform::SetColors(ColorScheme[2], 0);
-        platform::Locate(24, 1);
-        BlankRows(1);
-        platform::Print(ProgramTitle + " failed to load.  " + PromptReturn);
-        std::string key;
-        GetKey(key);
+    std::string answer = "Y";
+    int16_t arrowMode = 0;
+    std::string arrow;
+    ChooseYesNo(answer, arrowMode, arrow);
+    if (answer == EscChar) {
+      ClosingStep();
+      return;
+    }
+    ClearScreen();
+    if (answer == "N") {
+      if (FerryWord == "NEWDISK") {
         ClosingStep();
-      },
-      [&] { StatusWord = kResultAbort; });
+        return;
+      }
+      WriteFerryWord("ABORT");
+      platform::EndProgram(0);
+    }
+    if (StatusWord == "WROTE" && !WriteFerryWord("RETURNWROTE")) {
+      ClosingStep();
+      return;
+    }
+    if (MainInFerryDir == "Y" && FileThere(FerryDir + "\\" + ProgramFile)) {
+      EnterDirectory(FerryDir);
+      platform::programs::ReplaceProgram(ProgramFile);
+    } else {
+      // The file is looked for in MainProgramDir itself: when that cannot be entered, the
+      // process stands elsewhere, and a program file there is not the main program.
+      EnterDirectory(MainProgramDir);
+      const std::string mainProgram =
+          MainProgramDir.empty() ? ProgramFile : MainProgramDir + "\\" + ProgramFile;
+      if (FileThere(mainProgram)) platform::programs::ReplaceProgram(mainProgram);
+    }
+    // Still here: no main program file, or it could not be started.
+    platform::SetColors(ColorScheme[2], 0);
+    platform::Locate(24, 1);
+    BlankRows(1);
+    platform::Print(ProgramTitle + " failed to load.  " + PromptReturn);
+    std::string key;
+    GetKey(key);
+    ClosingStep();
+  });
 }
 
 void MissingFileStop(const std::string& name, std::string& key) {
-  detail::Guarded(
-      [&] {
-        if (RunMode == "F") {
-          MissingFileDialog(name, key);
-          return;
-        }
-        ClearScreen();
-        platform::SetColors(ColorScheme[2], DarkScheme[9]);
-        int16_t row = 9, col = 10, height = 6, width = 60;
-        PopupWindow(1, row, col, height, width);
-        platform::SetColors(ColorScheme[2], DarkScheme[1]);
-        platform::Locate(row, col + 3 + 19);
-        platform::Print(" ERROR MESSAGE ");
-        platform::SetColors(ColorScheme[2], DarkScheme[9]);
-        platform::Locate(11, 13);
-        platform::Print("File (");
-        PrintHighlighted(4, name);
-        platform::Print(") not found.");
-        platform::Locate(13, 13);
-        platform::Print("Program terminated.     " + PromptReturn);
-        GetKey(key);
-        ClearScreen();
-        platform::EndProgram(kExitMissingFile);
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    if (RunMode == "F") {
+      MissingFileDialog(name, key);
+      return;
+    }
+    ClearScreen();
+    platform::SetColors(ColorScheme[2], DarkScheme[9]);
+    int16_t row = 9, col = 10, height = 6, width = 60;
+    PopupWindow(1, row, col, height, width);
+    platform::SetColors(ColorScheme[2], DarkScheme[1]);
+    platform::Locate(row, col + 3 + 19);
+    platform::Print(" ERROR MESSAGE ");
+    platform::SetColors(ColorScheme[2], DarkScheme[9]);
+    platform::Locate(11, 13);
+    platform::Print("File (");
+    PrintHighlighted(4, name);
+    platform::Print(") not found.");
+    platform::Locate(13, 13);
+    platform::Print("Program terminated.     " + PromptReturn);
+    GetKey(key);
+    ClearScreen();
+    platform::EndProgram(kExitMissingFile);
+  });
 }
 
 }  // namespace varnolib

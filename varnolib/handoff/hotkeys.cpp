@@ -39,35 +39,33 @@ class CallerWindowKept {
 }  // namespace
 
 void HotKeyHandler(std::string& key) {
-  detail::Guarded(
-      [&] {
-        if (key.empty()) return;
-        const auto code = static_cast<uint8_t>(key.size() >= 2 ? key[1] : key[0]);
-        if (code == scan::kF3) {
-          CallerWindowKept kept;
-          MemoryReport();
-        }
-        // Alt-Q, Alt-W, and Ctrl-Q (its byte, 17, is the scan code of Alt-W).
-        if (code != scan::kAltQ && code != scan::kAltW) return;
+  detail::Guarded([&] {
+    if (key.empty()) return;
+    const auto code = static_cast<uint8_t>(key.size() >= 2 ? key[1] : key[0]);
+    if (code == scan::kF3) {
+      CallerWindowKept kept;
+      MemoryReport();
+    }
+    // Alt-Q, Alt-W, and Ctrl-Q (its byte, 17, is the scan code of Alt-W).
+    if (code != scan::kAltQ && code != scan::kAltW) return;
 
-        {
-          CallerWindowKept kept;
-          key.assign(1, 'Y');  // assign() keeps GCC 12 from a false -Wrestrict alarm
-          std::string name = "Program";
-          int16_t row = 18;
-          ConfirmQuit(key, name, row);
-        }
-        if (key != "Y") return;  // key holds "N" for the caller
+    {
+      CallerWindowKept kept;
+      key.assign(1, 'Y');  // assign() keeps GCC 12 from a false -Wrestrict alarm
+      std::string name = "Program";
+      int16_t row = 18;
+      ConfirmQuit(key, name, row);
+    }
+    if (key != "Y") return;  // key holds "N" for the caller
 
-        platform::dos::CloseAll();
-        // A program that sets no ferry directory has no ferry file: whatever file of that name the
-        // current directory holds is not the program's to delete.
-        if (!FerryDir.empty()) DeleteIfPresent(FerryDir, "FERRY");
-        ClearScreen();
-        platform::SetColors(ColorScheme[7], 0);
-        platform::EndProgram(0);
-      },
-      [&] { StatusWord = kResultAbort; });
+    platform::dos::CloseAll();
+    // A program that sets no ferry directory has no ferry file: whatever file of that name the
+    // current directory holds is not the program's to delete.
+    if (!FerryDir.empty()) DeleteIfPresent(FerryDir, "FERRY");
+    ClearScreen();
+    platform::SetColors(ColorScheme[7], 0);
+    platform::EndProgram(0);
+  });
 }
 
 }  // namespace varnolib

@@ -44,33 +44,31 @@ void Colors(int16_t fg, int16_t bg) {
 }  // namespace
 
 void MemoryReport() {
-  detail::Guarded(
-      [&] {
-        Colors(DarkScheme[2], ColorScheme[6]);
-        const platform::MemoryFigures m = platform::Memory();
-        // Thousands of bytes, halves rounded away from zero; the stack keeps one decimal.
-        const double far = std::round(static_cast<double>(m.farFree) / 1000.0);
-        const double near = std::round(static_cast<double>(m.nearFree) / 1000.0);
-        const double stack = std::round(static_cast<double>(m.stackFree) / 100.0) / 10.0;
+  detail::Guarded([&] {
+    Colors(DarkScheme[2], ColorScheme[6]);
+    const platform::MemoryFigures m = platform::Memory();
+    // Thousands of bytes, halves rounded away from zero; the stack keeps one decimal.
+    const double far = std::round(static_cast<double>(m.farFree) / 1000.0);
+    const double near = std::round(static_cast<double>(m.nearFree) / 1000.0);
+    const double stack = std::round(static_cast<double>(m.stackFree) / 100.0) / 10.0;
 
-        int16_t row = 15, col = 0, height = 7, width = 25;
-        PopupWindow(1, row, col, height, width);
-        platform::Locate(row + height - 1, col + 4);
-        platform::Print(" " + EscExitHint + " ");
+    int16_t row = 15, col = 0, height = 7, width = 25;
+    PopupWindow(1, row, col, height, width);
+    platform::Locate(row + height - 1, col + 4);
+    platform::Print(" " + EscExitHint + " ");
 
-        Colors(DarkScheme[7], ColorScheme[6]);
-        platform::Locate(row + 2, col + 3);
-        platform::Print("FAR MEMORY  =" + Shown(far) + "k");
-        platform::Locate(row + 3, col + 3);
-        platform::Print("NEAR MEMORY =" + Shown(near) + "k");
-        platform::Locate(row + 4, col + 3);
-        platform::Print("STACK =" + Shown(stack) + "k");
+    Colors(DarkScheme[7], ColorScheme[6]);
+    platform::Locate(row + 2, col + 3);
+    platform::Print("FAR MEMORY  =" + Shown(far) + "k");
+    platform::Locate(row + 3, col + 3);
+    platform::Print("NEAR MEMORY =" + Shown(near) + "k");
+    platform::Locate(row + 4, col + 3);
+    platform::Print("STACK =" + Shown(stack) + "k");
 
-        std::string key;
-        GetKey(key);
-        PopupWindow(2, row, col, height, width);
-      },
-      [&] { StatusWord = kResultAbort; });
+    std::string key;
+    GetKey(key);
+    PopupWindow(2, row, col, height, width);
+  });
 }
 
 void LowMemoryWarning(const float& limit, std::string& result) {

@@ -185,51 +185,49 @@ void ChooseYesNo(std::string& answer, int16_t& arrowMode, std::string& arrow) {
 }
 
 void WaitMarker(const std::string& sw) {
-  detail::Guarded(
-      [&] {
-        if (sw == "ON") {
-          WaitRow = static_cast<int16_t>(platform::CursorRow());
-          WaitCol = static_cast<int16_t>(platform::CursorCol());
-          const int last = std::min(WaitCol + 5, platform::kCols);
-          WaitSaved.clear();
-          for (int c = WaitCol; c <= last; ++c) {
-            WaitSaved.push_back(static_cast<char>(platform::ReadCell(WaitRow, c).ch));
-          }
-          int16_t fg = 0;
-          int16_t bg = 0;
-          ReadCellColors(fg, bg);
-          if (ColorDisplay != 0) {
-            platform::SetColors(Light(2), Light(9));
-          } else {
-            platform::SetColors(5, 2);
-          }
-          // Only the columns that were saved are covered, so a marker near the right edge neither
-          // wraps onto the next row nor scrolls the screen.
-          platform::Print(std::string(" WAIT ").substr(0, WaitSaved.size()));
-          platform::Locate(WaitRow, WaitCol);
-          platform::SetColors(fg, bg);
-          return;
-        }
-        if (WaitRow == 0 || WaitCol == 0) return;
-        const int row0 = platform::CursorRow();
-        const int col0 = platform::CursorCol();
-        int16_t fg = 0;
-        int16_t bg = 0;
-        ReadCellColors(fg, bg);
-        int16_t cellFg = 0;
-        int16_t cellBg = 0;
-        if (WaitCol - 1 > 0) {
-          CellColors(WaitRow, WaitCol - 1, cellFg, cellBg);
-        } else {
-          CellColors(WaitRow, WaitCol + 7, cellFg, cellBg);
-        }
-        platform::SetColors(cellFg, cellBg);
-        platform::Locate(WaitRow, WaitCol);
-        platform::Print(WaitSaved);
-        platform::Locate(row0, col0);
-        platform::SetColors(fg, bg);
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    if (sw == "ON") {
+      WaitRow = static_cast<int16_t>(platform::CursorRow());
+      WaitCol = static_cast<int16_t>(platform::CursorCol());
+      const int last = std::min(WaitCol + 5, platform::kCols);
+      WaitSaved.clear();
+      for (int c = WaitCol; c <= last; ++c) {
+        WaitSaved.push_back(static_cast<char>(platform::ReadCell(WaitRow, c).ch));
+      }
+      int16_t fg = 0;
+      int16_t bg = 0;
+      ReadCellColors(fg, bg);
+      if (ColorDisplay != 0) {
+        platform::SetColors(Light(2), Light(9));
+      } else {
+        platform::SetColors(5, 2);
+      }
+      // Only the columns that were saved are covered, so a marker near the right edge neither
+      // wraps onto the next row nor scrolls the screen.
+      platform::Print(std::string(" WAIT ").substr(0, WaitSaved.size()));
+      platform::Locate(WaitRow, WaitCol);
+      platform::SetColors(fg, bg);
+      return;
+    }
+    if (WaitRow == 0 || WaitCol == 0) return;
+    const int row0 = platform::CursorRow();
+    const int col0 = platform::CursorCol();
+    int16_t fg = 0;
+    int16_t bg = 0;
+    ReadCellColors(fg, bg);
+    int16_t cellFg = 0;
+    int16_t cellBg = 0;
+    if (WaitCol - 1 > 0) {
+      CellColors(WaitRow, WaitCol - 1, cellFg, cellBg);
+    } else {
+      CellColors(WaitRow, WaitCol + 7, cellFg, cellBg);
+    }
+    platform::SetColors(cellFg, cellBg);
+    platform::Locate(WaitRow, WaitCol);
+    platform::Print(WaitSaved);
+    platform::Locate(row0, col0);
+    platform::SetColors(fg, bg);
+  });
 }
 
 void ConfirmQuit(std::string& answer, std::string& name, int16_t& row) {

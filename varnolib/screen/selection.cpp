@@ -194,7 +194,7 @@ std::string KeyForItem(const std::string& keyText, bool codeMarkers) {
   if (StartsWith(part, "ALT")) return std::string(1, '\0') + part.back();
   if (StartsWith(part, "ESC")) return std::string(1, kEsc);
   if (StartsWith(part, "TAB")) return std::string(1, '\0') + static_cast<char>(scan::kTab);
-  if (StartsWith(part, "DEL")) return std::string(1, '\0') + '\x53';
+  if (StartsWith(part, "DEL")) return std::string(1, '\0') + static_cast<char>(scan::kDel);
   return Upper(part);
 }
 
@@ -282,187 +282,185 @@ void SelectOnScreen(const int16_t& firstRow, const int16_t& lastRow, std::string
                     const std::string& clearOnExit, const std::string& span,
                     const std::string& exits, const std::string& sentinel,
                     const std::string& delimiter) {
-  detail::Guarded(
-      [&] {
-        const Rules rules =
-            MakeRules(delimiter, firstCol, lastCol, stopChar, keepTrailing == "N", sentinel);
-        const int step = rowStep == 0 ? 1 : rowStep;
-        const int bottom = lastRow == 0 ? platform::kRows : std::min<int>(lastRow, platform::kRows);
-        const bool vertical = layout == "V";
-        const bool horizontal = layout == "H";
-        const bool escapeOff = escapeMode == "OFF";
-        const bool codeMarkers = rules.open == kMarker;
-        auto hasExit = [&](char letter) { return exits.find(letter) != std::string::npos; };
-        key.clear();
+  detail::Guarded([&] {
+    const Rules rules =
+        MakeRules(delimiter, firstCol, lastCol, stopChar, keepTrailing == "N", sentinel);
+    const int step = rowStep == 0 ? 1 : rowStep;
+    const int bottom = lastRow == 0 ? platform::kRows : std::min<int>(lastRow, platform::kRows);
+    const bool vertical = layout == "V";
+    const bool horizontal = layout == "H";
+    const bool escapeOff = escapeMode == "OFF";
+    const bool codeMarkers = rules.open == kMarker;
+    auto hasExit = [&](char letter) { return exits.find(letter) != std::string::npos; };
+    key.clear();
 
-        // Base colours: those of the cell at (first row, first column), restored on return.
-        const int startRow = std::clamp<int>(firstRow, 1, platform::kRows);
-        platform::Locate(startRow, rules.firstCol);
-        int16_t baseFg = 0, baseBg = 0;
-        ReadCellColors(baseFg, baseBg);
+    // Base colours: those of the cell at (first row, first column), restored on return.
+    const int startRow = std::clamp<int>(firstRow, 1, platform::kRows);
+    platform::Locate(startRow, rules.firstCol);
+    int16_t baseFg = 0, baseBg = 0;
+    ReadCellColors(baseFg, baseBg);
 
-        int barFg = Light(4);
-        int barBg = horizontal ? baseBg : 0;
-        if (barStyle == "Y" || barStyle == "R" || ColorDisplay == 0) {
-          if (ColorDisplay != 0) {
-            barBg = (baseBg == Light(9) || baseBg == Light(6)) ? Light(7) : Dark(6);
-          } else if (baseBg == 0) {
-            barFg = 0;
-            barBg = 7;
-          } else {
-            barFg = 7;
-            barBg = 0;
-          }
+    int barFg = Light(4);
+    int barBg = horizontal ? baseBg : 0;
+    if (barStyle == "Y" || barStyle == "R" || ColorDisplay == 0) {
+      if (ColorDisplay != 0) {
+        barBg = (baseBg == Light(9) || baseBg == Light(6)) ? Light(7) : Dark(6);
+      } else if (baseBg == 0) {
+        barFg = 0;
+        barBg = 7;
+      } else {
+        barFg = 7;
+        barBg = 0;
+      }
+    }
+    Bar bar(rules, span, platform::MakeAttr(barFg, barBg));
+
+    int row = startRow;
+    int col = rules.firstCol;
+    if (!currentItem.empty()) {
+      int16_t foundRow = 0, foundCol = 0;
+      std::string foundText;
+      FindScreenItem(firstRow, lastRow, rowStep, firstCol, lastCol, layout, currentItem, foundRow,
+                     foundCol, foundText, sentinel, stopChar, delimiter);
+      if (foundRow != 0) {
+        row = foundRow;
+        col = foundCol;
+      }
+    }
+    if (const int c = NextOpening(row, col, rules); c != 0) bar.MoveTo(row, c, currentItem);
+
+    // The item under the middle of the current one on another row, or none. What is found there
+    // may be no item; moving the bar onto it then beeps. A code-255 cell that begins no item
+    // and has another code-255 cell within the next three columns ends an item (an empty one,
+    // say) and is passed over.
+    auto itemBelowMiddle = [&](int target) -> std::optional<ScreenItem> {
+      const std::vector<ScreenItem> items = ItemsOnRow(target, rules, span != "N", true);
+      if (items.empty()) return std::nullopt;
+      int middle = rules.firstCol;
+      if (!(vertical && codeMarkers) && bar.item()) {
+        middle = bar.item()->start + RoundHalfEven(bar.item()->text.size() / 2.0);
+      }
+      auto endsAnItem = [&](const ScreenItem& item) {
+        if (!codeMarkers || Acceptable(item, rules)) return false;
+        for (int c = item.start + 1; c <= item.start + 3; ++c) {
+          if (CellChar(item.row, c) == rules.open) return true;
         }
-        Bar bar(rules, span, platform::MakeAttr(barFg, barBg));
+        return false;
+      };
+      std::optional<ScreenItem> found;
+      for (const ScreenItem& item : items) {
+        if (item.start <= middle && !endsAnItem(item)) found = item;
+      }
+      return found;
+    };
+    int barRow = bar.item() ? bar.item()->row : row;
 
-        int row = startRow;
-        int col = rules.firstCol;
-        if (!currentItem.empty()) {
-          int16_t foundRow = 0, foundCol = 0;
-          std::string foundText;
-          FindScreenItem(firstRow, lastRow, rowStep, firstCol, lastCol, layout, currentItem,
-                         foundRow, foundCol, foundText, sentinel, stopChar, delimiter);
-          if (foundRow != 0) {
-            row = foundRow;
-            col = foundCol;
-          }
+    for (;;) {
+      std::string k;
+      GetKey(k);
+      rawKey = k;
+      if (k == "\\") k = "/";
+      if (k == std::string(1, kEsc) || (escapeOff && (k == "." || (horizontal && k == "/")))) {
+        bar.Remove();
+        key = escapeOff ? "." : k;
+        break;
+      }
+      if (k == std::string(1, kReturn)) {
+        if (!bar.item() || bar.item()->keyText.empty()) {
+          key = std::string(1, kReturn);
+        } else {
+          key = KeyForItem(bar.item()->keyText, codeMarkers);
         }
-        if (const int c = NextOpening(row, col, rules); c != 0) bar.MoveTo(row, c, currentItem);
-
-        // The item under the middle of the current one on another row, or none. What is found there
-        // may be no item; moving the bar onto it then beeps. A code-255 cell that begins no item
-        // and has another code-255 cell within the next three columns ends an item (an empty one,
-        // say) and is passed over.
-        auto itemBelowMiddle = [&](int target) -> std::optional<ScreenItem> {
-          const std::vector<ScreenItem> items = ItemsOnRow(target, rules, span != "N", true);
-          if (items.empty()) return std::nullopt;
-          int middle = rules.firstCol;
-          if (!(vertical && codeMarkers) && bar.item()) {
-            middle = bar.item()->start + RoundHalfEven(bar.item()->text.size() / 2.0);
-          }
-          auto endsAnItem = [&](const ScreenItem& item) {
-            if (!codeMarkers || Acceptable(item, rules)) return false;
-            for (int c = item.start + 1; c <= item.start + 3; ++c) {
-              if (CellChar(item.row, c) == rules.open) return true;
-            }
-            return false;
-          };
-          std::optional<ScreenItem> found;
-          for (const ScreenItem& item : items) {
-            if (item.start <= middle && !endsAnItem(item)) found = item;
-          }
-          return found;
-        };
-        int barRow = bar.item() ? bar.item()->row : row;
-
-        for (;;) {
-          std::string k;
-          GetKey(k);
-          rawKey = k;
-          if (k == "\\") k = "/";
-          if (k == std::string(1, kEsc) || (escapeOff && (k == "." || (horizontal && k == "/")))) {
-            bar.Remove();
-            key = escapeOff ? "." : k;
-            break;
-          }
-          if (k == std::string(1, kReturn)) {
-            if (!bar.item() || bar.item()->keyText.empty()) {
-              key = std::string(1, kReturn);
-            } else {
-              key = KeyForItem(bar.item()->keyText, codeMarkers);
-            }
-            break;
-          }
-          if (k.size() != 2 || k[0] != '\0') {
-            key = k;
-            break;
-          }
-          if (bar.item()) barRow = bar.item()->row;
-          const auto scanCode = static_cast<uint8_t>(k[1]);
-          if (scanCode == scan::kLeft || scanCode == scan::kShiftTab) {
-            if (scanCode == scan::kLeft && hasExit('L')) {
-              bar.Remove();
-              key = "LEFT";
-              break;
-            }
-            if (scanCode == scan::kLeft && vertical) {
-              platform::Beep();
-              continue;
-            }
-            const int before = bar.item() ? bar.item()->start : rules.firstCol;
-            std::optional<ScreenItem> previous;
-            if (before - 1 >= rules.firstCol) {
-              for (const ScreenItem& item : ItemsOnRow(barRow, rules, span != "N", true)) {
-                if (item.start < before) previous = item;
-              }
-            }
-            if (previous) {
-              bar.MoveTo(previous->row, previous->start, currentItem);
-            } else {
-              platform::Beep();
-            }
-            continue;
-          }
-          if (scanCode == scan::kRight || scanCode == scan::kTab) {
-            if (scanCode == scan::kRight && hasExit('R')) {
-              bar.Remove();
-              key = "RIGHT";
-              break;
-            }
-            if (scanCode == scan::kRight && vertical) {
-              platform::Beep();
-              continue;
-            }
-            const int from =
-                bar.item() ? std::max(bar.item()->close, bar.item()->end) + 1 : rules.firstCol;
-            const int c = from >= rules.lastCol ? 0 : NextOpening(barRow, from, rules);
-            if (c == 0) {
-              platform::Beep();
-            } else {
-              bar.MoveTo(barRow, c, currentItem);
-            }
-            continue;
-          }
-          if (scanCode == scan::kUp || scanCode == scan::kDown) {
-            const bool up = scanCode == scan::kUp;
-            const bool atSentinel =
-                !up && !sentinel.empty() && bar.item() && bar.item()->keyText == sentinel;
-            bool left = atSentinel;
-            if (!left) {
-              int target = barRow + (up ? -step : step);
-              left = true;
-              while (up ? (target >= firstRow && target >= 1) : (target <= bottom)) {
-                if (std::optional<ScreenItem> item = itemBelowMiddle(target)) {
-                  bar.MoveTo(item->row, item->start, currentItem);
-                  left = false;
-                  break;
-                }
-                if (sentinel.empty()) {
-                  left = false;  // no item there: the bar stays, without a beep
-                  break;
-                }
-                target += up ? -step : step;
-              }
-            }
-            if (left) {
-              if (hasExit(up ? 'U' : 'D')) {
-                key = up ? "UP" : "DOWN";
-                break;
-              }
-              platform::Beep();
-            }
-            continue;
-          }
-          key = k;
+        break;
+      }
+      if (k.size() != 2 || k[0] != '\0') {
+        key = k;
+        break;
+      }
+      if (bar.item()) barRow = bar.item()->row;
+      const auto scanCode = static_cast<uint8_t>(k[1]);
+      if (scanCode == scan::kLeft || scanCode == scan::kShiftTab) {
+        if (scanCode == scan::kLeft && hasExit('L')) {
+          bar.Remove();
+          key = "LEFT";
           break;
         }
+        if (scanCode == scan::kLeft && vertical) {
+          platform::Beep();
+          continue;
+        }
+        const int before = bar.item() ? bar.item()->start : rules.firstCol;
+        std::optional<ScreenItem> previous;
+        if (before - 1 >= rules.firstCol) {
+          for (const ScreenItem& item : ItemsOnRow(barRow, rules, span != "N", true)) {
+            if (item.start < before) previous = item;
+          }
+        }
+        if (previous) {
+          bar.MoveTo(previous->row, previous->start, currentItem);
+        } else {
+          platform::Beep();
+        }
+        continue;
+      }
+      if (scanCode == scan::kRight || scanCode == scan::kTab) {
+        if (scanCode == scan::kRight && hasExit('R')) {
+          bar.Remove();
+          key = "RIGHT";
+          break;
+        }
+        if (scanCode == scan::kRight && vertical) {
+          platform::Beep();
+          continue;
+        }
+        const int from =
+            bar.item() ? std::max(bar.item()->close, bar.item()->end) + 1 : rules.firstCol;
+        const int c = from >= rules.lastCol ? 0 : NextOpening(barRow, from, rules);
+        if (c == 0) {
+          platform::Beep();
+        } else {
+          bar.MoveTo(barRow, c, currentItem);
+        }
+        continue;
+      }
+      if (scanCode == scan::kUp || scanCode == scan::kDown) {
+        const bool up = scanCode == scan::kUp;
+        const bool atSentinel =
+            !up && !sentinel.empty() && bar.item() && bar.item()->keyText == sentinel;
+        bool left = atSentinel;
+        if (!left) {
+          int target = barRow + (up ? -step : step);
+          left = true;
+          while (up ? (target >= firstRow && target >= 1) : (target <= bottom)) {
+            if (std::optional<ScreenItem> item = itemBelowMiddle(target)) {
+              bar.MoveTo(item->row, item->start, currentItem);
+              left = false;
+              break;
+            }
+            if (sentinel.empty()) {
+              left = false;  // no item there: the bar stays, without a beep
+              break;
+            }
+            target += up ? -step : step;
+          }
+        }
+        if (left) {
+          if (hasExit(up ? 'U' : 'D')) {
+            key = up ? "UP" : "DOWN";
+            break;
+          }
+          platform::Beep();
+        }
+        continue;
+      }
+      key = k;
+      break;
+    }
 
-        if (clearOnExit == "Y") bar.Remove();
-        platform::SetColors(baseFg, baseBg);
-        if (bar.item()) platform::Locate(bar.item()->row, bar.item()->start);
-      },
-      [&] { StatusWord = kResultAbort; });
+    if (clearOnExit == "Y") bar.Remove();
+    platform::SetColors(baseFg, baseBg);
+    if (bar.item()) platform::Locate(bar.item()->row, bar.item()->start);
+  });
 }
 
 void FindScreenItem(const int16_t& firstRow, const int16_t& lastRow, const int16_t& rowStep,
@@ -470,29 +468,27 @@ void FindScreenItem(const int16_t& firstRow, const int16_t& lastRow, const int16
                     const std::string& text, int16_t& row, int16_t& column, std::string& itemText,
                     const std::string& sentinel, const std::string& stopChar,
                     const std::string& delimiter) {
-  detail::Guarded(
-      [&] {
-        row = 0;
-        column = 0;
-        itemText.clear();
-        if (text.empty()) return;
-        const Rules rules = MakeRules(delimiter, firstCol, lastCol, stopChar, false, sentinel);
-        const int step = rowStep == 0 ? 1 : rowStep;
-        const int bottom = lastRow == 0 ? platform::kRows : std::min<int>(lastRow, platform::kRows);
-        for (int r = std::max<int>(firstRow, 1); r <= bottom; r += step) {
-          std::vector<ScreenItem> items = ItemsOnRow(r, rules, true);
-          if (layout == "V" && items.size() > 1) items.resize(1);
-          for (const ScreenItem& item : items) {
-            if (item.keyText == text || StartsWith(item.text, text)) {
-              row = static_cast<int16_t>(item.row);
-              column = static_cast<int16_t>(item.start);
-              itemText = item.text;
-              return;
-            }
-          }
+  detail::Guarded([&] {
+    row = 0;
+    column = 0;
+    itemText.clear();
+    if (text.empty()) return;
+    const Rules rules = MakeRules(delimiter, firstCol, lastCol, stopChar, false, sentinel);
+    const int step = rowStep == 0 ? 1 : rowStep;
+    const int bottom = lastRow == 0 ? platform::kRows : std::min<int>(lastRow, platform::kRows);
+    for (int r = std::max<int>(firstRow, 1); r <= bottom; r += step) {
+      std::vector<ScreenItem> items = ItemsOnRow(r, rules, true);
+      if (layout == "V" && items.size() > 1) items.resize(1);
+      for (const ScreenItem& item : items) {
+        if (item.keyText == text || StartsWith(item.text, text)) {
+          row = static_cast<int16_t>(item.row);
+          column = static_cast<int16_t>(item.start);
+          itemText = item.text;
+          return;
         }
-      },
-      [&] { StatusWord = kResultAbort; });
+      }
+    }
+  });
 }
 
 void MarkScreenItems(const int16_t& firstRow, const int16_t& lastRow, const int16_t& rowStep,
@@ -501,78 +497,74 @@ void MarkScreenItems(const int16_t& firstRow, const int16_t& lastRow, const int1
                      const int16_t& background1, const int16_t& foreground2,
                      const int16_t& background2, const std::string& sentinel,
                      const std::string& stopChar, const std::string& delimiter) {
-  detail::Guarded(
-      [&] {
-        auto mark = [&](const std::string& text, int fg, int bg) {
-          if (text.empty()) return;
-          int16_t row = 0, column = 0;
-          std::string itemText;
-          FindScreenItem(firstRow, lastRow, rowStep, firstCol, lastCol, layout, text, row, column,
-                         itemText, sentinel, stopChar, delimiter);
-          if (row == 0) return;
-          const uint8_t attr = platform::MakeAttr(fg, bg);
-          for (size_t i = 0; i < itemText.size(); ++i) {
-            platform::WriteCell(row, column + static_cast<int>(i),
-                                static_cast<uint8_t>(itemText[i]), attr);
-          }
-        };
-        mark(text1, foreground1, background1);
-        mark(text2, foreground2, background2);
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    auto mark = [&](const std::string& text, int fg, int bg) {
+      if (text.empty()) return;
+      int16_t row = 0, column = 0;
+      std::string itemText;
+      FindScreenItem(firstRow, lastRow, rowStep, firstCol, lastCol, layout, text, row, column,
+                     itemText, sentinel, stopChar, delimiter);
+      if (row == 0) return;
+      const uint8_t attr = platform::MakeAttr(fg, bg);
+      for (size_t i = 0; i < itemText.size(); ++i) {
+        platform::WriteCell(row, column + static_cast<int>(i), static_cast<uint8_t>(itemText[i]),
+                            attr);
+      }
+    };
+    mark(text1, foreground1, background1);
+    mark(text2, foreground2, background2);
+  });
 }
 
 void MenuPick(const std::string& items, const std::string& title, std::string& key,
               const std::string& validKeys) {
-  detail::Guarded(
-      [&] {
-        const auto count = static_cast<int>(std::count(items.begin(), items.end(), ','));
-        if (count == 0) {
-          key = std::string(1, kEsc);
-          return;
-        }
-        size_t longest = 0;
-        for (size_t pos = 0;;) {
-          const size_t comma = items.find(',', pos);
-          if (comma == std::string::npos) break;
-          longest = std::max(longest, comma - pos);
-          pos = comma + 1;
-        }
-        int16_t width = static_cast<int16_t>(std::max(title.size() + 4, longest + 6));
-        int16_t height = static_cast<int16_t>(count + 2);
-        int16_t row = static_cast<int16_t>(20 - count);
-        int16_t col = 0;
+  detail::Guarded([&] {
+    const auto count = static_cast<int>(std::count(items.begin(), items.end(), ','));
+    if (count == 0) {
+      key = std::string(1, kEsc);
+      return;
+    }
+    size_t longest = 0;
+    for (size_t pos = 0;;) {
+      const size_t comma = items.find(',', pos);
+      if (comma == std::string::npos) break;
+      longest = std::max(longest, comma - pos);
+      pos = comma + 1;
+    }
+    int16_t width = static_cast<int16_t>(std::max(title.size() + 4, longest + 6));
+    int16_t height = static_cast<int16_t>(count + 2);
+    int16_t row = static_cast<int16_t>(20 - count);
+    int16_t col = 0;
 
-        // On a monochrome screen the menu's background (ColorScheme[9]) is grey, so its text and
-        // frame take the dark form of slot 2 (black) to stay readable.
-        const int16_t textFg = ColorDisplay != 0 ? Light(2) : Dark(2);
-        int16_t titleFg = Light(4), titleBg = Light(9), frameFg = textFg, frameBg = Light(9);
-        OpenTitledWindow(row, col, height, width, title, "Y", titleFg, titleBg, frameFg, frameBg);
+    // On a monochrome screen the menu's background (ColorScheme[9]) is grey, so its text and
+    // frame take the dark form of slot 2 (black) to stay readable.
+    const int16_t textFg = ColorDisplay != 0 ? Light(2) : Dark(2);
+    int16_t titleFg = Light(4), titleBg = Light(9), frameFg = textFg, frameBg = Light(9);
+    OpenTitledWindow(row, col, height, width, title, "Y", titleFg, titleBg, frameFg, frameBg);
 
-        platform::Locate(row + 1, col + 2);
-        int16_t keyFg = ColorDisplay != 0 ? Light(4) : Light(3);
-        int16_t keyBg = Light(9), itemFg = textFg, itemBg = Light(9), gap = 1;
-        std::string list = items;
-        PrintKeyPrompt(keyFg, keyBg, itemFg, itemBg, gap, list, ",", "V");
+    platform::Locate(row + 1, col + 2);
+    int16_t keyFg = ColorDisplay != 0 ? Light(4) : Light(3);
+    int16_t keyBg = Light(9), itemFg = textFg, itemBg = Light(9), gap = 1;
+    std::string list = items;
+    PrintKeyPrompt(keyFg, keyBg, itemFg, itemBg, gap, list, ",", "V");
 
-        const int16_t first = static_cast<int16_t>(row + 1);
-        const int16_t left = static_cast<int16_t>(col + 2);
-        const int16_t right = static_cast<int16_t>(left + width);
-        const std::string marker(1, kMarker);
-        for (;;) {
-          std::string raw, current;
-          SelectOnScreen(first, 0, key, raw, "V", "R", 1, left, right, "ON", "", current, "", "Y",
-                         "N", "", "", marker);
-          key = Upper(key);
-          if (key == std::string(1, kEsc) || key.size() != 1 || validKeys.empty() ||
-              validKeys.find(key) != std::string::npos) {
-            break;
-          }
-        }
-        int16_t zero = 0, zeroCol = 0, zeroHeight = 0, zeroWidth = 0;
-        PopupWindow(2, zero, zeroCol, zeroHeight, zeroWidth);
-      },
-      [&] { StatusWord = kResultAbort; });
+    const int16_t first = static_cast<int16_t>(row + 1);
+    const int16_t left = static_cast<int16_t>(col + 2);
+    const int16_t right = static_cast<int16_t>(left + width);
+    const std::string marker(1, kMarker);
+    for (;;) {
+      std::string raw, current;
+      SelectOnScreen(first, 0, key, raw, "V", "R", 1, left, right, "ON", "", current, "", "Y", "N",
+                     "", "", marker);
+      key = Upper(key);
+      if (key == std::string(1, kEsc) || key.size() != 1 || validKeys.empty() ||
+          validKeys.find(key) != std::string::npos) {
+        break;
+      }
+    }
+    int16_t zero = 0, zeroCol = 0, zeroHeight = 0, zeroWidth = 0;
+    PopupWindow(2, zero, zeroCol, zeroHeight, zeroWidth);
+  });
 }
 
 }  // namespace varnolib

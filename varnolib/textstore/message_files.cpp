@@ -156,94 +156,88 @@ int64_t LineEnd(FileBytes& file, int64_t from, int64_t to) {
 
 void ReadMessageValue(const std::string& directory, const std::string& fileName,
                       std::string& section, const std::string& key, std::string& value) {
-  detail::Guarded(
-      [&] {
-        MessageSwitch = kNoMessage;
-        if (directory.empty()) return;
-        std::string dir = directory;
-        std::string result;
-        FindFile(dir, result, fileName);
-        // The switch silences this one check: a found file leaves it set, and the next routine's
-        // "not found" box would stay silent.
-        MessageSwitch.clear();
-        if (result == kResultAbort) return;
-        int16_t file = 1;
-        while (file <= 255 && dos::IsOpen(file)) ++file;
-        if (file > 255) return;
-        const std::string path = directory + "\\" + fileName;
-        for (;;) {
-          const int error = dos::Open(file, path, dos::OpenMode::kBinary);
-          if (error == 0) break;
-          DiskErrorDialog(result, path, static_cast<int16_t>(error));
-          if (result != kResultTryAgain) return;
-        }
-        int64_t start = 0;
-        int64_t end = 0;
-        FindMessageSection(file, section, start, end);
-        FindMessageKey(file, start, end, key, value);
-        dos::Close(file);
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    MessageSwitch = kNoMessage;
+    if (directory.empty()) return;
+    std::string dir = directory;
+    std::string result;
+    FindFile(dir, result, fileName);
+    // The switch silences this one check: a found file leaves it set, and the next routine's
+    // "not found" box would stay silent.
+    MessageSwitch.clear();
+    if (result == kResultAbort) return;
+    int16_t file = 1;
+    while (file <= 255 && dos::IsOpen(file)) ++file;
+    if (file > 255) return;
+    const std::string path = directory + "\\" + fileName;
+    for (;;) {
+      const int error = dos::Open(file, path, dos::OpenMode::kBinary);
+      if (error == 0) break;
+      DiskErrorDialog(result, path, static_cast<int16_t>(error));
+      if (result != kResultTryAgain) return;
+    }
+    int64_t start = 0;
+    int64_t end = 0;
+    FindMessageSection(file, section, start, end);
+    FindMessageKey(file, start, end, key, value);
+    dos::Close(file);
+  });
 }
 
 void FindMessageSection(const int16_t& file, std::string& section, int64_t& start, int64_t& end) {
-  detail::Guarded(
-      [&] {
-        start = 0;
-        end = 0;
-        std::transform(section.begin(), section.end(), section.begin(), Upper);
-        FileBytes bytes(file);
-        const int64_t length = bytes.Length();
-        int64_t lineStart = 1;
-        for (;;) {
-          // A line ends at its line feed (the end of the file for the last one). An empty line
-          // ended by a line feed alone ends where it starts; only a line start past the file ends
-          // the walk.
-          if (lineStart > length) return;
-          const int64_t lf = bytes.Find("\n", lineStart, length);
-          const int64_t lineEnd = lf != 0 ? lf : length;
-          if (IsHeaderFor(bytes, lineStart, lineEnd, section)) {
-            start = lineEnd + 1;
-            if (start <= length) end = BodyEnd(bytes, start);
-          }
-          if (end != 0) return;
-          lineStart = lineEnd + 1;
-        }
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    start = 0;
+    end = 0;
+    std::transform(section.begin(), section.end(), section.begin(), Upper);
+    FileBytes bytes(file);
+    const int64_t length = bytes.Length();
+    int64_t lineStart = 1;
+    for (;;) {
+      // A line ends at its line feed (the end of the file for the last one). An empty line
+      // ended by a line feed alone ends where it starts; only a line start past the file ends
+      // the walk.
+      if (lineStart > length) return;
+      const int64_t lf = bytes.Find("\n", lineStart, length);
+      const int64_t lineEnd = lf != 0 ? lf : length;
+      if (IsHeaderFor(bytes, lineStart, lineEnd, section)) {
+        start = lineEnd + 1;
+        if (start <= length) end = BodyEnd(bytes, start);
+      }
+      if (end != 0) return;
+      lineStart = lineEnd + 1;
+    }
+  });
 }
 
 void FindMessageKey(const int16_t& file, const int64_t& start, const int64_t& end,
                     const std::string& key, std::string& value) {
-  detail::Guarded(
-      [&] {
-        value.clear();
-        if (start == 0 || end == 0) return;
-        FileBytes bytes(file);
-        // Back to the line feed that ends the header line: the body read begins with it, and a key
-        // is looked for right after a line feed, so that lines ended by carriage return and line
-        // feed and lines ended by a line feed alone are read alike.
-        int64_t lf = std::min(start, bytes.Length());
-        while (lf >= 1 && bytes.At(lf) != '\n') --lf;
-        if (lf < 1) return;
-        const int64_t hit = bytes.Find("\n" + key, lf, end);
-        if (hit == 0) return;
-        const int64_t after = hit + 1 + static_cast<int64_t>(key.size());
-        if (!key.starts_with("MESSAGE")) {
-          // The value ends at the line's end: its carriage return, or its line feed when it has
-          // none.
-          const std::string rest = bytes.Read(after, LineEnd(bytes, after, end));
-          const size_t equals = rest.find('=');
-          if (equals != std::string::npos) value = Trimmed(rest.substr(equals + 1));
-          return;
-        }
-        const int64_t open = bytes.Find("\"\"", after, end);
-        if (open == 0) return;
-        const int64_t close = bytes.Find("\"\"", open + 2, end);
-        if (close == 0) return;
-        value = bytes.Read(open + 2, close - 1);
-      },
-      [&] { StatusWord = kResultAbort; });
+  detail::Guarded([&] {
+    value.clear();
+    if (start == 0 || end == 0) return;
+    FileBytes bytes(file);
+    // Back to the line feed that ends the header line: the body read begins with it, and a key
+    // is looked for right after a line feed, so that lines ended by carriage return and line
+    // feed and lines ended by a line feed alone are read alike.
+    int64_t lf = std::min(start, bytes.Length());
+    while (lf >= 1 && bytes.At(lf) != '\n') --lf;
+    if (lf < 1) return;
+    const int64_t hit = bytes.Find("\n" + key, lf, end);
+    if (hit == 0) return;
+    const int64_t after = hit + 1 + static_cast<int64_t>(key.size());
+    if (!key.starts_with("MESSAGE")) {
+      // The value ends at the line's end: its carriage return, or its line feed when it has
+      // none.
+      const std::string rest = bytes.Read(after, LineEnd(bytes, after, end));
+      const size_t equals = rest.find('=');
+      if (equals != std::string::npos) value = Trimmed(rest.substr(equals + 1));
+      return;
+    }
+    const int64_t open = bytes.Find("\"\"", after, end);
+    if (open == 0) return;
+    const int64_t close = bytes.Find("\"\"", open + 2, end);
+    if (close == 0) return;
+    value = bytes.Read(open + 2, close - 1);
+  });
 }
 
 }  // namespace varnolib

@@ -162,82 +162,80 @@ void SalvageSectionOne(const std::string& head, const std::string& tail, Section
 
 void JoinStoredRecord(std::string& head, std::string& tail, std::string& unused,
                       std::string& layout) {
-  detail::Guarded(
-      [&] {
-        (void)unused;
-        MessageSwitch.clear();
-        RepairBox box;
-        bool closedEarly = false;
-        const size_t n = tail.size();
-        if (!(n > 11 && tail[n - 11] == kMarker)) {
-          box.Show();
-          // Mend the end: the first marker among the last 11 characters gets exactly 10 after it.
-          const size_t from = n > 10 ? n - 10 : 1;  // positions from 1
-          for (size_t l = from; l <= n; ++l) {
-            if (tail[l - 1] == kMarker) {
-              tail.append(l + 10 - n, '\0');
-              break;
-            }
-          }
-          WaitUntil(0.5, box.shownAt);
-          box.Close();
-          closedEarly = true;
+  detail::Guarded([&] {
+    (void)unused;
+    MessageSwitch.clear();
+    RepairBox box;
+    bool closedEarly = false;
+    const size_t n = tail.size();
+    if (!(n > 11 && tail[n - 11] == kMarker)) {
+      box.Show();
+      // Mend the end: the first marker among the last 11 characters gets exactly 10 after it.
+      const size_t from = n > 10 ? n - 10 : 1;  // positions from 1
+      for (size_t l = from; l <= n; ++l) {
+        if (tail[l - 1] == kMarker) {
+          tail.append(l + 10 - n, '\0');
+          break;
         }
+      }
+      WaitUntil(0.5, box.shownAt);
+      box.Close();
+      closedEarly = true;
+    }
 
-        // The last 11 characters count as marker and layout, whether the marker is there or not.
-        const std::string found = tail.size() >= 10 ? tail.substr(tail.size() - 10) : tail;
-        tail.erase(tail.size() >= 11 ? tail.size() - 11 : 0);
-        if (found == layout) {
-          head += tail;
-          return;
-        }
+    // The last 11 characters count as marker and layout, whether the marker is there or not.
+    const std::string found = tail.size() >= 10 ? tail.substr(tail.size() - 10) : tail;
+    tail.erase(tail.size() >= 11 ? tail.size() - 11 : 0);
+    if (found == layout) {
+      head += tail;
+      return;
+    }
 
-        box.Show();
-        const int16_t l1 = LayoutNumber(layout, 0);
-        const int16_t l2 = LayoutNumber(layout, 1);
-        const int16_t f2 = LayoutNumber(found, 1);
-        const int16_t f3 = LayoutNumber(found, 2);
-        Sections s;
-        auto takeFront = [&](std::string& from, int16_t length, std::string& into) {
-          if (length > 0 && from.size() >= static_cast<size_t>(length)) {
-            into = from.substr(0, static_cast<size_t>(length));
-            from.erase(0, static_cast<size_t>(length));
-          }
-        };
-        auto takeBack = [&](std::string& from, int16_t length, std::string& into) {
-          if (length > 0 && from.size() >= static_cast<size_t>(length)) {
-            into = from.substr(from.size() - static_cast<size_t>(length));
-            from.erase(from.size() - static_cast<size_t>(length));
-          }
-        };
-        auto shorterThan = [](const std::string& s, int16_t length) {
-          return length > 0 && s.size() < static_cast<size_t>(length);
-        };
+    box.Show();
+    const int16_t l1 = LayoutNumber(layout, 0);
+    const int16_t l2 = LayoutNumber(layout, 1);
+    const int16_t f2 = LayoutNumber(found, 1);
+    const int16_t f3 = LayoutNumber(found, 2);
+    Sections s;
+    auto takeFront = [&](std::string& from, int16_t length, std::string& into) {
+      if (length > 0 && from.size() >= static_cast<size_t>(length)) {
+        into = from.substr(0, static_cast<size_t>(length));
+        from.erase(0, static_cast<size_t>(length));
+      }
+    };
+    auto takeBack = [&](std::string& from, int16_t length, std::string& into) {
+      if (length > 0 && from.size() >= static_cast<size_t>(length)) {
+        into = from.substr(from.size() - static_cast<size_t>(length));
+        from.erase(from.size() - static_cast<size_t>(length));
+      }
+    };
+    auto shorterThan = [](const std::string& s, int16_t length) {
+      return length > 0 && s.size() < static_cast<size_t>(length);
+    };
 
-        takeFront(head, l1, s.one);
-        takeFront(head, l2, s.two);
-        bool done = false;
-        takeBack(tail, f3, s.three);
-        if (s.three.empty() && shorterThan(tail, f3)) {
-          SalvageSectionThree(head, tail, s);
-          done = true;
-        }
-        if (!done && s.two.empty()) {
-          takeBack(tail, f2, s.two);
-          if (shorterThan(tail, f2)) {
-            SalvageSectionTwo(head, tail, s);
-            done = true;
-          }
-        }
-        if (!done && s.one.empty()) SalvageSectionOne(head, tail, s);
+    takeFront(head, l1, s.one);
+    takeFront(head, l2, s.two);
+    bool done = false;
+    takeBack(tail, f3, s.three);
+    if (s.three.empty() && shorterThan(tail, f3)) {
+      SalvageSectionThree(head, tail, s);
+      done = true;
+    }
+    if (!done && s.two.empty()) {
+      takeBack(tail, f2, s.two);
+      if (shorterThan(tail, f2)) {
+        SalvageSectionTwo(head, tail, s);
+        done = true;
+      }
+    }
+    if (!done && s.one.empty()) SalvageSectionOne(head, tail, s);
 
-        layout = Le16(s.one.size()) + Le16(s.two.size()) + Le16(s.three.size()) + Le16(0) + Le16(0);
-        box.Close();
-        if (box.shown) platform::SetColors(box.fg, box.bg);
-        head = s.one + s.two + s.three;
-        if (!closedEarly) WaitUntil(0.75, box.shownAt);
-      },
-      [&] { StatusWord = kResultAbort; });
+    layout = Le16(s.one.size()) + Le16(s.two.size()) + Le16(s.three.size()) + Le16(0) + Le16(0);
+    box.Close();
+    if (box.shown) platform::SetColors(box.fg, box.bg);
+    head = s.one + s.two + s.three;
+    if (!closedEarly) WaitUntil(0.75, box.shownAt);
+  });
 }
 
 }  // namespace varnolib

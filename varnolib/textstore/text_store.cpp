@@ -277,13 +277,13 @@ bool CollectChain(int32_t s, std::vector<int32_t>& chain) {
   if (s > TextRecCount || !DataRecordExists(s)) return true;
   if (!ReadText(s)) return false;
   if (GetField(TextRecord, kTextOwnerOffset) != TextOwner) return true;
-  std::unordered_set<int32_t> seen;
+  VisitedRecords seen(TextRecCount);
+  seen.FirstVisit(s);
   int32_t record = s;
   for (;;) {
     chain.push_back(record);
-    seen.insert(record);
     const int32_t next = GetField(TextRecord, kTextNextOffset);
-    if (next == 0 || next > TextRecCount || !DataRecordExists(next) || seen.count(next) != 0) {
+    if (next == 0 || next > TextRecCount || !DataRecordExists(next) || !seen.FirstVisit(next)) {
       return true;
     }
     // Piece numbers are one byte and wrap after 255 pieces, as the writer stores them.
